@@ -1,0 +1,147 @@
+#include "rt/thread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace rt {
+
+ThreadGlobal<BYTE> GLOBALREQUEST{"GLOBALREQUEST"};
+ThreadGlobal<BYTE> GLOBALRESPONSE{"GLOBALRESPONSE"};
+ThreadGlobal<BYTE> VCRREQUEST{"VCRREQUEST"};
+
+namespace {
+
+struct State {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<ThreadHook> start_hooks;
+  std::vector<ThreadHook> end_hooks;
+  StopHandler stop_handler;
+  std::size_t running = 0;
+};
+
+State& state() {
+  static State* s = new State;  // outlives every thread, also at process exit
+  return *s;
+}
+
+template <class V>
+V copy_locked(const V& v) {
+  std::lock_guard lock(state().m);
+  return v;
+}
+
+struct Start {
+  std::function<void()> body;
+};
+
+void* thread_main(void* arg) {
+  std::unique_ptr<Start> start(static_cast<Start*>(arg));
+  run_thread_start_hooks();
+  try {
+    start->body();
+  } catch (const RuntimeStop& e) {
+    report_stop(e.code(), e.what());
+  } catch (const std::exception& e) {
+    report_stop(0, e.what());
+  } catch (...) {
+    report_stop(0, "unknown error");
+  }
+  run_thread_end_hooks();
+  start.reset();
+  {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    --s.running;
+  }
+  state().cv.notify_all();
+  return nullptr;
+}
+
+}  // namespace
+
+bool start_thread(std::function<void()> body, std::size_t stack_bytes) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, std::max(stack_bytes, kMinThreadStack));
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  auto* start = new Start{std::move(body)};
+  {
+    std::lock_guard lock(state().m);
+    ++state().running;
+  }
+  pthread_t tid;
+  int rc = pthread_create(&tid, &attr, thread_main, start);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete start;
+    std::lock_guard lock(state().m);
+    --state().running;
+    state().cv.notify_all();
+    return false;
+  }
+  return true;
+}
+
+void add_thread_start_hook(ThreadHook hook) {
+  std::lock_guard lock(state().m);
+  state().start_hooks.push_back(std::move(hook));
+}
+
+void add_thread_end_hook(ThreadHook hook) {
+  std::lock_guard lock(state().m);
+  state().end_hooks.push_back(std::move(hook));
+}
+
+void run_thread_start_hooks() {
+  for (auto& h : copy_locked(state().start_hooks)) h();
+}
+
+void run_thread_end_hooks() {
+  auto hooks = copy_locked(state().end_hooks);
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+void set_stop_handler(StopHandler handler) {
+  std::lock_guard lock(state().m);
+  state().stop_handler = std::move(handler);
+}
+
+void report_stop(int code, const std::string& text) {
+  StopHandler h = copy_locked(state().stop_handler);
+  if (h) {
+    h(code, text);
+  } else {
+    std::fprintf(stderr, "runtime error %d: %s\n", code, text.c_str());
+  }
+}
+
+bool wait_for_threads(long timeout_ms) {
+  auto& s = state();
+  std::unique_lock lock(s.m);
+  return s.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return s.running == 0; });
+}
+
+std::size_t running_threads() {
+  std::lock_guard lock(state().m);
+  return state().running;
+}
+
+bool ThreadOnceGuard::begin() {
+  LONG& s = state_.get();
+  if (s == 1) return true;
+  if (s == -1) throw RuntimeStop(411, "Error 411: set-up of this report re-entered on the same thread");
+  s = -1;
+  return false;
+}
+
+void ThreadOnceGuard::end() { state_.get() = 1; }
+
+}  // namespace rt
