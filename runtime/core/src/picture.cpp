@@ -1,0 +1,329 @@
+#include "rt/picture.h"
+
+#include <climits>
+
+#include "rt/date.h"
+#include "rt/text.h"
+
+namespace rt {
+
+namespace {
+
+constexpr int kMaxDecimals = 30;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Up to three digits at s[i..] (every width and style is below 1000); -1 when there are none.
+int read_small(std::string_view s, std::size_t& i) {
+  int v = 0, n = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    if (++n > 3) return -1;
+    v = v * 10 + (s[i++] - '0');
+  }
+  return n == 0 ? -1 : v;
+}
+
+// The whole number a value rounds to, when it is a LONG.
+std::optional<LONG> whole_long(const NumberDigits& d) {
+  NumberDigits r = round_half_away(d, 0);
+  if (r.whole.size() > 10) return std::nullopt;
+  long long v = std::stoll(r.whole);
+  if (r.negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<LONG>(v);
+}
+
+// "yyyy/mm/dd" with any of ". / -" between the parts, or "yyyymmdd" when `separated` is false.
+LONG date_from_ymd_text(std::string_view s, bool separated) {
+  s = trim(s);
+  std::size_t i = 0;
+  auto part = [&](std::size_t digits) {
+    int v = 0;
+    for (std::size_t n = 0; n < digits; ++n, ++i) {
+      if (i >= s.size() || !is_digit(s[i])) return -1;
+      v = v * 10 + (s[i] - '0');
+    }
+    return v;
+  };
+  int y = part(4);
+  if (separated && (i >= s.size() || (s[i] != '.' && s[i] != '/' && s[i] != '-'))) return kNoDate;
+  char sep = separated ? s[i++] : 0;
+  int m = part(2);
+  if (separated && (i >= s.size() || s[i++] != sep)) return kNoDate;
+  int d = part(2);
+  if (y < 0 || m < 0 || d < 0 || i != s.size()) return kNoDate;
+  return date_from_ymd(y, m, d);
+}
+
+}  // namespace
+
+Picture Picture::parse(std::string_view text) {
+  Picture p;
+  p.text_ = std::string(text);
+  std::string_view s = trim(text);
+  if (!s.empty() && s.front() == '@') s.remove_prefix(1);
+  if (s.empty()) return p;
+  const char letter = lower_ascii(s.front());
+  std::string_view rest = s.substr(1);
+  std::size_t i = 0;
+  Picture none = p;
+
+  switch (letter) {
+    case 's': {
+      int w = read_small(rest, i);
+      if (w < 1 || w > kMaxWidth || i != rest.size()) return none;
+      p.kind_ = Kind::Text;
+      p.width_ = w;
+      return p;
+    }
+    case 'n': {
+      if (i < rest.size() && rest[i] == '-') p.sign_ = true, ++i;
+      if (i + 1 < rest.size() && (rest[i] == '0' || rest[i] == '_' || rest[i] == '*') &&
+          is_digit(rest[i + 1])) {
+        p.fill_ = rest[i] == '_' ? ' ' : rest[i];
+        ++i;
+      }
+      int w = read_small(rest, i);
+      if (w < 1 || w > kMaxWidth) return none;
+      if (i < rest.size() && rest[i] == '.') {
+        ++i;
+        int d = read_small(rest, i);
+        if (d < 0 || d > kMaxDecimals) return none;
+        p.decimals_ = d;
+      }
+      if (i < rest.size() && lower_ascii(rest[i]) == 'b') p.blank_zero_ = true, ++i;
+      if (i != rest.size()) return none;
+      p.kind_ = Kind::Number;
+      p.width_ = w;
+      return p;
+    }
+    case 'd': {
+      int style = read_small(rest, i);
+      if (style != 6 && style != 10 && style != 12) return none;
+      if (i < rest.size()) {
+        char c = rest[i++];
+        if (c != '.' && c != '/' && c != '-' && c != '_') return none;
+        p.date_separator_ = c == '_' ? ' ' : c;
+      }
+      if (i != rest.size()) return none;
+      p.kind_ = Kind::Date;
+      p.date_style_ = style;
+      p.width_ = style == 12 ? 8 : 10;
+      return p;
+    }
+    case 't': {
+      int style = read_small(rest, i);
+      if (style != 1 && style != 4) return none;
+      // A trailing separator letter is accepted; times always show ":" (see docs/pictures.md).
+      if (i < rest.size()) {
+        char c = rest[i++];
+        if (c != '.' && c != ':' && c != '-' && c != '_') return none;
+      }
+      if (i != rest.size()) return none;
+      p.kind_ = Kind::Time;
+      p.time_style_ = style;
+      p.width_ = style == 1 ? 5 : 8;
+      return p;
+    }
+    case 'p': {
+      if (rest.empty() || lower_ascii(rest.back()) != 'p') return none;
+      p.pattern_ = std::string(rest.substr(0, rest.size() - 1));
+      int w = static_cast<int>(char_count(p.pattern_));
+      if (w > kMaxWidth) return none;
+      p.kind_ = Kind::Pattern;
+      p.width_ = w;
+      return p;
+    }
+    default:
+      return none;
+  }
+}
+
+std::string Picture::format_digits(NumberDigits d) const {
+  NumberDigits r = round_half_away(std::move(d), decimals_);
+  if (blank_zero_ && r.is_zero()) return std::string(static_cast<std::size_t>(width_), ' ');
+  std::string body = r.whole;
+  if (decimals_ > 0) body += '.' + r.fraction;
+  // The minus is shown under every picture and every digit is kept: a wide or negative amount
+  // comes out wider than the picture rather than wrong.
+  std::string sign = r.negative ? "-" : "";
+  const std::size_t len = sign.size() + body.size();
+  const std::size_t w = static_cast<std::size_t>(width_);
+  if (len >= w) return sign + body;
+  if (fill_ == '0') return sign + std::string(w - len, '0') + body;
+  return std::string(w - len, fill_) + sign + body;
+}
+
+std::string Picture::format_date(LONG date) const {
+  if (date <= 0) return {};
+  if (date_style_ == 6) return date_to_dmy(date, date_separator_);
+  std::string iso = date_to_iso(date);
+  std::string out;
+  for (char c : iso) {
+    if (c != '-') {
+      out += c;
+    } else if (date_style_ == 10) {
+      out += date_separator_;
+    }
+  }
+  return out;
+}
+
+std::string Picture::format_time(LONG time) const {
+  if (time <= 0) return {};
+  Hms t = hms_of(time);
+  auto two = [](int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
+  std::string out = two(t.hours) + ":" + two(t.minutes);
+  if (time_style_ == 4) out += ":" + two(t.seconds);
+  return out;
+}
+
+std::string Picture::format_pattern(const NumberDigits& d) const {
+  NumberDigits r = round_half_away(d, 0);
+  // Digits fill the places from the right; an unused "<" is a blank, an unused "#" a zero.
+  std::string digits = r.whole == "0" ? "" : r.whole;
+  std::string out = pattern_;
+  std::size_t k = digits.size();
+  std::size_t first_place = std::string::npos, first_shown = std::string::npos;
+  for (std::size_t i = out.size(); i-- > 0;) {
+    char c = out[i];
+    if (c != '<' && c != '#') continue;
+    first_place = i;
+    if (k > 0) {
+      out[i] = digits[--k];
+    } else {
+      out[i] = c == '#' ? '0' : ' ';
+    }
+    if (out[i] != ' ') first_shown = i;
+  }
+  if (first_place == std::string::npos) return out;
+  // Digits beyond the places go in front of them, never lost.
+  if (k > 0) {
+    out.insert(first_place, digits.substr(0, k));
+    first_shown = first_place;
+  }
+  if (r.negative && first_shown != std::string::npos) {
+    if (first_shown > first_place && out[first_shown - 1] == ' ') {
+      out[first_shown - 1] = '-';
+    } else {
+      out.insert(first_shown, "-");
+    }
+  }
+  return out;
+}
+
+std::string Picture::format(double v) const {
+  switch (kind_) {
+    case Kind::Text:
+      return plain_number(v);
+    case Kind::Number:
+      return format_digits(number_digits(v));
+    case Kind::Pattern:
+      return format_pattern(number_digits(v));
+    case Kind::Date:
+    case Kind::Time: {
+      auto n = whole_long(number_digits(v));
+      if (!n) return plain_number(v);
+      return kind_ == Kind::Date ? format_date(*n) : format_time(*n);
+    }
+    case Kind::None:
+      break;
+  }
+  return plain_number(v);
+}
+
+std::string Picture::format(std::string_view text) const {
+  if (kind_ == Kind::Text) return cut(text, static_cast<std::size_t>(width_));
+  if (kind_ == Kind::None) return std::string(text);
+  auto d = number_digits(text);
+  if (!d) {
+    if (!trim(text).empty()) return std::string(text);
+    d = NumberDigits{};
+  }
+  switch (kind_) {
+    case Kind::Number:
+      return format_digits(*d);
+    case Kind::Pattern:
+      return format_pattern(*d);
+    default: {
+      auto n = whole_long(*d);
+      if (!n) return *normalize_number(d->text());
+      return kind_ == Kind::Date ? format_date(*n) : format_time(*n);
+    }
+  }
+}
+
+std::string Picture::format_number_text(const std::string& plain) const {
+  if (kind_ == Kind::Text) return plain;
+  return format(std::string_view(plain));
+}
+
+std::string Picture::format(const Variable& v) const {
+  VarInfo info = v.info();
+  if (info.is_text()) return format(std::string_view(v.text()));
+  // Decimals go through their exact text so that no digit is lost to a REAL.
+  if (info.type == VarType::Decimal) return format_number_text(v.text());
+  return format(v.real());
+}
+
+std::optional<std::string> Picture::parse_input(std::string_view typed) const {
+  switch (kind_) {
+    case Kind::Text:
+      return cut(typed, static_cast<std::size_t>(width_));
+    case Kind::None:
+      return std::string(typed);
+    case Kind::Number:
+    case Kind::Pattern: {
+      if (trim(typed).empty()) return "0";
+      auto d = number_digits(typed);
+      if (!d) return std::nullopt;
+      NumberDigits r = round_half_away(*d, kind_ == Kind::Number ? decimals_ : 0);
+      if (r.negative && (kind_ == Kind::Pattern || !sign_)) return std::nullopt;
+      if (kind_ == Kind::Number && r.text().size() > static_cast<std::size_t>(width_)) return std::nullopt;
+      if (kind_ == Kind::Pattern) {
+        std::size_t places = 0;
+        for (char c : pattern_) places += c == '<' || c == '#';
+        if (r.whole.size() > places) return std::nullopt;
+      }
+      return normalize_number(r.text());
+    }
+    case Kind::Date: {
+      if (trim(typed).empty()) return "0";
+      LONG date = date_style_ == 6 ? date_from_dmy(typed) : date_from_ymd_text(typed, date_style_ == 10);
+      if (date == kNoDate) return std::nullopt;
+      return std::to_string(date);
+    }
+    case Kind::Time: {
+      if (trim(typed).empty()) return "0";
+      LONG time = time_from_iso(typed);
+      if (time == kNoTime) return std::nullopt;
+      return std::to_string(time);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string format_picture(std::string_view picture, double v) {
+  return Picture::parse(picture).format(v);
+}
+
+std::string format_picture(std::string_view picture, std::string_view text) {
+  return Picture::parse(picture).format(text);
+}
+
+std::string format_picture(std::string_view picture, const Variable& v) {
+  return Picture::parse(picture).format(v);
+}
+
+}  // namespace rt
