@@ -14,8 +14,12 @@ ThreadSlots& ThreadSlots::current() {
   return slots;
 }
 
-// Newest first; a value whose destructor touches another slot still finds it.
 ThreadSlots::~ThreadSlots() {
+  clear();
+}
+
+// Newest first; a value whose destructor touches another slot still finds it.
+void ThreadSlots::clear() {
   while (!slots_.empty()) {
     std::shared_ptr<void> last = std::move(slots_.back().second);
     slots_.pop_back();

@@ -42,11 +42,11 @@ struct Start {
   std::function<void()> body;
 };
 
-void* thread_main(void* arg) {
-  std::unique_ptr<Start> start(static_cast<Start*>(arg));
-  run_thread_start_hooks();
+// Nothing thrown by a hook or a body may leave the thread: it ends the process.
+template <class F>
+void guarded(F&& f) {
   try {
-    start->body();
+    f();
   } catch (const RuntimeStop& e) {
     report_stop(e.code(), e.what());
   } catch (const std::exception& e) {
@@ -54,8 +54,17 @@ void* thread_main(void* arg) {
   } catch (...) {
     report_stop(0, "unknown error");
   }
+}
+
+void* thread_main(void* arg) {
+  std::unique_ptr<Start> start(static_cast<Start*>(arg));
+  run_thread_start_hooks();
+  guarded(start->body);
   run_thread_end_hooks();
   start.reset();
+  // The thread's own values die before it counts as ended, so that whoever waits for the threads
+  // never sees one of them still alive.
+  detail::ThreadSlots::current().clear();
   {
     auto& s = state();
     std::lock_guard lock(s.m);
@@ -101,12 +110,12 @@ void add_thread_end_hook(ThreadHook hook) {
 }
 
 void run_thread_start_hooks() {
-  for (auto& h : copy_locked(state().start_hooks)) h();
+  for (auto& h : copy_locked(state().start_hooks)) guarded(h);
 }
 
 void run_thread_end_hooks() {
   auto hooks = copy_locked(state().end_hooks);
-  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) guarded(*it);
 }
 
 void set_stop_handler(StopHandler handler) {

@@ -79,6 +79,8 @@ class ThreadSlots {
   void* find(std::size_t owner) const;
   void put(std::size_t owner, std::shared_ptr<void> value);
   void erase(std::size_t owner);
+  // Destroys every value of this thread, newest first.
+  void clear();
 
  private:
   std::vector<std::pair<std::size_t, std::shared_ptr<void>>> slots_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace rt {
 
@@ -44,6 +45,19 @@ bool equal_nocase(std::string_view a, std::string_view b);
 // Cut a text so that it is valid UTF-8 even if the input was not (invalid bytes become U+FFFD).
 std::string sanitize_utf8(std::string_view s);
 
+template <std::size_t N>
+class CString;
+template <std::size_t N>
+class String;
+template <class T>
+struct is_text_type : std::false_type {};
+template <std::size_t N>
+struct is_text_type<CString<N>> : std::true_type {};
+template <std::size_t N>
+struct is_text_type<String<N>> : std::true_type {};
+template <class T>
+concept TextType = is_text_type<T>::value;
+
 // CSTRING(N): holds at most N-1 characters; assignment cuts.
 template <std::size_t N>
 class CString {
@@ -77,6 +91,11 @@ class CString {
   friend bool operator==(const CString& a, std::string_view b) { return compare_padded(a.v_, b) == 0; }
   friend std::strong_ordering operator<=>(const CString& a, std::string_view b) {
     return compare_padded(a.v_, b) <=> 0;
+  }
+  // A literal would convert both to a view and to the text type: this overload decides.
+  friend bool operator==(const CString& a, const char* b) { return a == std::string_view(b ? b : ""); }
+  friend std::strong_ordering operator<=>(const CString& a, const char* b) {
+    return a <=> std::string_view(b ? b : "");
   }
   friend bool operator==(const CString& a, const CString& b) { return compare_padded(a.v_, b.v_) == 0; }
   friend std::strong_ordering operator<=>(const CString& a, const CString& b) {
@@ -117,6 +136,11 @@ class String {
   friend std::strong_ordering operator<=>(const String& a, std::string_view b) {
     return compare_padded(a.v_, b) <=> 0;
   }
+  // A literal would convert both to a view and to the text type: this overload decides.
+  friend bool operator==(const String& a, const char* b) { return a == std::string_view(b ? b : ""); }
+  friend std::strong_ordering operator<=>(const String& a, const char* b) {
+    return a <=> std::string_view(b ? b : "");
+  }
   friend bool operator==(const String& a, const String& b) { return compare_padded(a.v_, b.v_) == 0; }
   friend std::strong_ordering operator<=>(const String& a, const String& b) {
     return compare_padded(a.v_, b.v_) <=> 0;
@@ -125,5 +149,24 @@ class String {
  private:
   std::string v_;
 };
+
+// Compares across sizes and kinds (CSTRING(5) against STRING(4)) and against std::string, which
+// would otherwise convert either way and leave the compare ambiguous.
+template <TextType A, TextType B>
+bool operator==(const A& a, const B& b) {
+  return compare_padded(a.view(), b.view()) == 0;
+}
+template <TextType A, TextType B>
+std::strong_ordering operator<=>(const A& a, const B& b) {
+  return compare_padded(a.view(), b.view()) <=> 0;
+}
+template <TextType A>
+bool operator==(const A& a, const std::string& b) {
+  return compare_padded(a.view(), b) == 0;
+}
+template <TextType A>
+std::strong_ordering operator<=>(const A& a, const std::string& b) {
+  return compare_padded(a.view(), b) <=> 0;
+}
 
 }  // namespace rt

@@ -77,6 +77,8 @@ struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     if constexpr (std::is_floating_point_v<T>) {
       v = static_cast<T>(d);
     } else {
+      // Out of range or NaN would be undefined: such a value is taken as 0.
+      if (!(d > -9.2e18 && d < 9.2e18)) d = 0;
       v = static_cast<T>(static_cast<long long>(d));
     }
   }

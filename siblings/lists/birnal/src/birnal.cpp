@@ -1,0 +1,3 @@
+#include "birnal/birnal.h"
+
+RT_LIBRARY_ENTRY(birnal, BIRNAL)

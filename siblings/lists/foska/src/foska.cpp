@@ -1,0 +1,3 @@
+#include "foska/foska.h"
+
+RT_LIBRARY_ENTRY(foska, FOSKA)

@@ -1,0 +1,3 @@
+#include "quento/quento.h"
+
+RT_LIBRARY_ENTRY(quento, QUENTO)

@@ -1,0 +1,3 @@
+#include "rumda/rumda.h"
+
+RT_LIBRARY_ENTRY(rumda, RUMDA)

@@ -1,0 +1,3 @@
+#include "telvin/telvin.h"
+
+RT_LIBRARY_ENTRY(telvin, TELVIN)

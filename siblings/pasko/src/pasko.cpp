@@ -1,0 +1,3 @@
+#include "pasko/pasko.h"
+
+RT_LIBRARY_ENTRY(pasko, PASKO)
