@@ -16,7 +16,11 @@ function(zelk_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZELK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(labels unit ${T_LABELS})
+  # One label per program: gtest_discover_tests cannot carry a list in PROPERTIES.
+  set(labels unit)
+  if(T_LABELS)
+    set(labels ${T_LABELS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "ZELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
