@@ -1,0 +1,92 @@
+// A file: one table seen through a record buffer of the calling thread. Keyed access (fetch,
+// set + next in key order), and SQL statements whose rows fill the buffer by column position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/data/backend.h"
+#include "rt/data/status.h"
+#include "rt/data/table.h"
+
+namespace rt::data {
+
+// Fills a record buffer from the current row of a cursor by position: column i goes to field i,
+// extra columns are ignored, fields without a column are cleared, NULL clears a field.
+void fill_record(const TableDef& def, void* rec, Cursor& cur, int first_column = 0, int count = -1);
+// Binds field `col` of `rec` as parameter `param` in the stored form (dates as ISO text).
+void bind_field(const TableDef& def, const void* rec, int col, Cursor& cur, int param);
+
+class File {
+ public:
+  File(const TableDef& def, void* buffer);
+  virtual ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const TableDef& def() const { return *def_; }
+  const std::string& label() const { return def_->label(); }
+  void* buffer() const { return buffer_; }
+
+  // Texts blank, numbers 0.
+  void clear() { def_->clear(buffer_); }
+  // Before a key walk: every field at its lowest (cleared) or highest value.
+  void clear_low() { def_->clear(buffer_); }
+  void clear_high() { def_->clear_high(buffer_); }
+
+  // Fetch the row whose key fields equal the buffer's (all of them: a partial key uses what the
+  // other fields hold). Found: the buffer holds the row. Not found: kRecordNotFound and the
+  // buffer is left as it was.
+  Status fetch(const KeyDef& key);
+  // Position before the first row whose key is at or after the buffer's key values; next()
+  // then reads in key order.
+  Status set(const KeyDef& key);
+  // Position before the first row in key order.
+  Status set_first(const KeyDef& key);
+  // Set an SQL statement (at most 10039 characters); next() then reads its rows.
+  Status set_sql(std::string_view statement);
+  // The next row of the walk or statement into the buffer. End: nothing changed.
+  Step next();
+  // Ends the walk or statement.
+  void reset_walk();
+  bool walking() const { return cursor_ != nullptr; }
+
+  // Number of rows of the table (-1 on error).
+  long records();
+  // Appends the buffer as a new row.
+  Status add();
+  // The table exists with the columns of the definition, in their order.
+  Status check_table();
+
+  // The outcome of the last operation.
+  const Status& status() const { return status_; }
+  int error_code() const { return status_.code; }
+  const std::string& error_text() const { return status_.text; }
+  const std::string& driver_error_text() const { return status_.driver_text; }
+
+ protected:
+  Status& remember(Status st) {
+    status_ = std::move(st);
+    return status_;
+  }
+
+ private:
+  std::shared_ptr<Connection> connection(Status& st);
+  Status start_walk(const KeyDef& key, bool from_buffer);
+
+  const TableDef* def_;
+  void* buffer_;
+  std::shared_ptr<Connection> conn_;  // the connection the caches belong to
+  std::unique_ptr<Cursor> cursor_;    // the walk or statement in progress
+  bool pending_ = false;              // the statement's first step is done, its row not yet read
+  bool ended_ = false;
+  std::vector<std::unique_ptr<Cursor>> fetch_cache_;  // per key, by key position
+  std::unique_ptr<Cursor> insert_cache_;
+  Status status_;
+};
+
+}  // namespace rt::data

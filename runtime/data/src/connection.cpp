@@ -1,0 +1,87 @@
+#include "rt/data/connection.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "rt/text.h"
+
+namespace rt::data {
+
+namespace {
+std::mutex g_mutex;
+Settings g_settings;
+std::uint64_t g_generation = 1;
+
+struct ThreadConnection {
+  std::shared_ptr<Connection> conn;
+  std::uint64_t generation = 0;
+};
+thread_local ThreadConnection t_conn;
+}  // namespace
+
+bool is_plain_identifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+
+Status configure(Kind kind, std::string target, std::vector<AttachedDatabase> attached) {
+  for (auto& a : attached) {
+    if (!is_plain_identifier(a.name) || equal_nocase(a.name, "main") || equal_nocase(a.name, "temp"))
+      return Status::error(kInvalidStatement, "Nombre de base de datos no válido: '" + a.name + "'");
+  }
+  std::lock_guard lock(g_mutex);
+  g_settings = Settings{kind, std::move(target), std::move(attached)};
+  ++g_generation;
+  return Status::success();
+}
+
+Settings current_settings() {
+  std::lock_guard lock(g_mutex);
+  return g_settings;
+}
+
+std::unique_ptr<Connection> open_connection(const Settings& s, Status& st, bool create) {
+  switch (s.kind) {
+    case Kind::SQLite:
+      return open_sqlite(s, st, create);
+    case Kind::PostgreSQL:
+      st = Status::error(kFileSystemError, "PostgreSQL todavía no está disponible en esta versión");
+      return nullptr;
+  }
+  st = Status::error(kFileSystemError, "tipo de base de datos desconocido");
+  return nullptr;
+}
+
+std::shared_ptr<Connection> thread_connection(Status& st) {
+  Settings s;
+  std::uint64_t gen;
+  {
+    std::lock_guard lock(g_mutex);
+    gen = g_generation;
+    if (t_conn.conn && t_conn.generation == gen) {
+      st = Status::success();
+      return t_conn.conn;
+    }
+    s = g_settings;
+  }
+  t_conn.conn.reset();
+  if (s.target.empty()) {
+    st = Status::error(kFileNotFound, "No hay base de datos configurada");
+    return nullptr;
+  }
+  std::shared_ptr<Connection> c = open_connection(s, st, false);
+  if (!c) return nullptr;
+  t_conn.conn = std::move(c);
+  t_conn.generation = gen;
+  st = Status::success();
+  return t_conn.conn;
+}
+
+void close_thread_connection() {
+  t_conn.conn.reset();
+}
+
+}  // namespace rt::data

@@ -1,0 +1,309 @@
+#include "rt/data/file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "rt/data/connection.h"
+#include "rt/data/sql_text.h"
+#include "rt/number.h"
+#include "values.h"
+
+namespace rt::data {
+
+void fill_record(const TableDef& def, void* rec, Cursor& cur, int first, int count) {
+  int available = cur.column_count() - first;
+  if (count >= 0) available = std::min(available, count);
+  const auto& cols = def.columns();
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    const ColumnDef& c = cols[i];
+    int ci = first + static_cast<int>(i);
+    if (static_cast<int>(i) >= available) {
+      c.io.clear(rec);
+      continue;
+    }
+    ValueType t = cur.column_type(ci);
+    if (t == ValueType::Null) {
+      c.io.clear(rec);
+      continue;
+    }
+    switch (c.kind) {
+      case ColumnKind::Text:
+        if (t == ValueType::Text) {
+          c.io.load_text(rec, cur.column_text(ci));
+        } else if (t == ValueType::Integer) {
+          char buf[24];
+          auto r = std::to_chars(buf, buf + sizeof buf, cur.column_int(ci));
+          c.io.load_text(rec, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+        } else {
+          c.io.load_text(rec, plain_number(cur.column_real(ci)));
+        }
+        break;
+      case ColumnKind::Real:
+      case ColumnKind::Integer:
+        if (t == ValueType::Integer && c.kind == ColumnKind::Integer) {
+          c.io.load_int(rec, cur.column_int(ci));
+        } else if (t == ValueType::Text) {
+          c.io.load_real(rec, parse_number(cur.column_text(ci)).value_or(0.0));
+        } else {
+          c.io.load_real(rec, cur.column_real(ci));
+        }
+        break;
+      case ColumnKind::Date:
+        if (t == ValueType::Text)
+          c.io.load_int(rec, date_from_text(cur.column_text(ci)));
+        else
+          c.io.load_int(rec, cur.column_int(ci));
+        break;
+      case ColumnKind::Time:
+        if (t == ValueType::Text)
+          c.io.load_int(rec, time_from_text(cur.column_text(ci)));
+        else
+          c.io.load_int(rec, cur.column_int(ci));
+        break;
+    }
+  }
+}
+
+void bind_field(const TableDef& def, const void* rec, int col, Cursor& cur, int param) {
+  const ColumnDef& c = def.column_at(static_cast<std::size_t>(col));
+  switch (c.kind) {
+    case ColumnKind::Text:
+      cur.bind_text(param, clip_view(c.io.text(rec)));
+      break;
+    case ColumnKind::Real:
+      cur.bind_real(param, c.io.real(rec));
+      break;
+    case ColumnKind::Integer:
+      cur.bind_int(param, c.io.integer(rec));
+      break;
+    case ColumnKind::Date: {
+      std::int64_t d = c.io.integer(rec);
+      if (d <= 0)
+        cur.bind_null(param);
+      else
+        cur.bind_text(param, date_text(static_cast<LONG>(d)));
+      break;
+    }
+    case ColumnKind::Time: {
+      std::int64_t t = c.io.integer(rec);
+      if (t <= 0)
+        cur.bind_null(param);
+      else
+        cur.bind_text(param, time_text(static_cast<LONG>(t)));
+      break;
+    }
+  }
+}
+
+File::File(const TableDef& def, void* buffer) : def_(&def), buffer_(buffer) {}
+File::~File() = default;
+
+std::shared_ptr<Connection> File::connection(Status& st) {
+  std::shared_ptr<Connection> c = thread_connection(st);
+  if (c && c != conn_) {
+    fetch_cache_.clear();
+    insert_cache_.reset();
+    conn_ = c;
+  }
+  return c;
+}
+
+namespace {
+std::size_t key_position(const TableDef& def, const KeyDef& key) {
+  const auto& keys = def.keys();
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (&keys[i] == &key) return i;
+  return keys.size();
+}
+Status not_this_table(const TableDef& def, const KeyDef& key) {
+  return Status::error(kInvalidStructure, "La llave " + key.name + " no es del archivo " + def.label());
+}
+}  // namespace
+
+Status File::fetch(const KeyDef& key) {
+  std::size_t pos = key_position(*def_, key);
+  if (pos == def_->keys().size()) return remember(not_this_table(*def_, key));
+  Status st;
+  auto conn = connection(st);
+  if (!conn) return remember(st);
+  if (fetch_cache_.size() < def_->keys().size()) fetch_cache_.resize(def_->keys().size());
+  auto& cur = fetch_cache_[pos];
+  if (!cur) {
+    std::string sql = "SELECT " + def_->select_list() + " FROM " + def_->label() + " WHERE ";
+    for (std::size_t i = 0; i < key.columns.size(); ++i) {
+      if (i) sql += " AND ";
+      sql += def_->label() + "." + def_->column_at(static_cast<std::size_t>(key.columns[i])).name + " = ?";
+    }
+    sql += " LIMIT 1";
+    cur = conn->prepare(sql, st);
+    if (!cur) return remember(st);
+  }
+  cur->reset();
+  for (std::size_t i = 0; i < key.columns.size(); ++i)
+    bind_field(*def_, buffer_, key.columns[i], *cur, static_cast<int>(i));
+  Step s = cur->step();
+  if (s == Step::Row) fill_record(*def_, buffer_, *cur);
+  Status out = s == Step::Row   ? Status::success()
+               : s == Step::End ? Status::error(kRecordNotFound)
+                                : cur->status();
+  cur->reset();
+  return remember(std::move(out));
+}
+
+Status File::start_walk(const KeyDef& key, bool from_buffer) {
+  reset_walk();
+  if (key_position(*def_, key) == def_->keys().size()) return remember(not_this_table(*def_, key));
+  Status st;
+  auto conn = connection(st);
+  if (!conn) return remember(st);
+  std::string cols, params;
+  for (std::size_t i = 0; i < key.columns.size(); ++i) {
+    if (i) cols += ", ", params += ", ";
+    cols += def_->label() + "." + def_->column_at(static_cast<std::size_t>(key.columns[i])).name;
+    params += "?";
+  }
+  std::string sql = "SELECT " + def_->select_list() + " FROM " + def_->label();
+  if (from_buffer) sql += " WHERE (" + cols + ") >= (" + params + ")";
+  sql += " ORDER BY " + cols;
+  auto cur = conn->prepare(sql, st);
+  if (!cur) return remember(st);
+  if (from_buffer)
+    for (std::size_t i = 0; i < key.columns.size(); ++i)
+      bind_field(*def_, buffer_, key.columns[i], *cur, static_cast<int>(i));
+  cursor_ = std::move(cur);
+  pending_ = false;
+  ended_ = false;
+  return remember(Status::success());
+}
+
+Status File::set(const KeyDef& key) {
+  return start_walk(key, true);
+}
+Status File::set_first(const KeyDef& key) {
+  return start_walk(key, false);
+}
+
+Status File::set_sql(std::string_view statement) {
+  reset_walk();
+  std::string sql;
+  Status st = prepare_statement_text(statement, sql);
+  if (!st.ok()) return remember(st);
+  auto conn = connection(st);
+  if (!conn) return remember(st);
+  auto cur = conn->prepare(sql, st);
+  if (!cur) return remember(st);
+  // The first step runs the statement, so that a refusal shows now and not at the first row.
+  Step s = cur->step();
+  if (s == Step::Error) return remember(cur->status());
+  cursor_ = std::move(cur);
+  pending_ = true;
+  ended_ = s == Step::End;
+  return remember(Status::success());
+}
+
+Step File::next() {
+  if (!cursor_) {
+    if (ended_) {
+      remember(Status::error(kEndOfFile));
+      return Step::End;
+    }
+    remember(Status::error(kFileNotOpen, "No hay recorrido ni sentencia en " + def_->label()));
+    return Step::Error;
+  }
+  Step s;
+  if (pending_) {
+    pending_ = false;
+    s = ended_ ? Step::End : Step::Row;
+  } else {
+    s = cursor_->step();
+  }
+  if (s == Step::Row) {
+    fill_record(*def_, buffer_, *cursor_);
+    remember(Status::success());
+    return s;
+  }
+  if (s == Step::End) {
+    cursor_.reset();
+    ended_ = true;
+    remember(Status::error(kEndOfFile));
+    return s;
+  }
+  remember(cursor_->status());
+  cursor_.reset();
+  return s;
+}
+
+void File::reset_walk() {
+  cursor_.reset();
+  pending_ = false;
+  ended_ = false;
+}
+
+long File::records() {
+  Status st;
+  auto conn = connection(st);
+  if (!conn) {
+    remember(st);
+    return -1;
+  }
+  auto cur = conn->prepare("SELECT COUNT(*) FROM " + def_->label(), st);
+  if (!cur) {
+    remember(st);
+    return -1;
+  }
+  if (cur->step() != Step::Row) {
+    remember(cur->status());
+    return -1;
+  }
+  remember(Status::success());
+  return static_cast<long>(cur->column_int(0));
+}
+
+Status File::add() {
+  Status st;
+  auto conn = connection(st);
+  if (!conn) return remember(st);
+  if (!insert_cache_) {
+    std::string cols, params;
+    for (std::size_t i = 0; i < def_->columns().size(); ++i) {
+      if (i) cols += ", ", params += ", ";
+      cols += def_->columns()[i].name;
+      params += "?";
+    }
+    insert_cache_ =
+        conn->prepare("INSERT INTO " + def_->label() + " (" + cols + ") VALUES (" + params + ")", st);
+    if (!insert_cache_) return remember(st);
+  }
+  auto& cur = *insert_cache_;
+  cur.reset();
+  for (std::size_t i = 0; i < def_->columns().size(); ++i)
+    bind_field(*def_, buffer_, static_cast<int>(i), cur, static_cast<int>(i));
+  Step s = cur.step();
+  Status out = s == Step::Error ? cur.status() : Status::success();
+  cur.reset();
+  return remember(std::move(out));
+}
+
+Status File::check_table() {
+  if (!def_->is_table()) return remember(Status::success());
+  Status st;
+  auto conn = connection(st);
+  if (!conn) return remember(st);
+  std::vector<std::string> found = conn->table_columns(def_->label(), st);
+  if (!st.ok()) return remember(st);
+  if (found.empty()) return remember(Status::error(kFileNotFound, "no such table: " + def_->label()));
+  const auto& cols = def_->columns();
+  bool same = found.size() >= cols.size();
+  for (std::size_t i = 0; same && i < cols.size(); ++i) same = equal_nocase(found[i], cols[i].name);
+  if (!same) {
+    std::string detail = def_->label() + ": se esperaban las columnas";
+    for (auto& c : cols) detail += " " + c.name;
+    detail += "; la tabla tiene";
+    for (auto& f : found) detail += " " + f;
+    return remember(Status::error(kInvalidStructure, detail));
+  }
+  return remember(Status::success());
+}
+
+}  // namespace rt::data

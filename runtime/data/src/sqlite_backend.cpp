@@ -1,0 +1,267 @@
+// The SQLite engine behind the data layer's seam. The only file that calls the SQLite library.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "rt/data/backend.h"
+#include "rt/data/connection.h"
+#include "rt/text.h"
+
+namespace rt::data {
+
+namespace {
+
+Status driver_error(sqlite3* db, int rc, std::string_view context = {}) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (!context.empty()) text += std::string(": ") + std::string(context);
+  int code = kFileSystemError;
+  int primary = rc & 0xFF;
+  if (primary == SQLITE_CANTOPEN || text.rfind("no such table", 0) == 0) code = kFileNotFound;
+  if (primary == SQLITE_PERM || primary == SQLITE_READONLY || primary == SQLITE_AUTH) code = kAccessDenied;
+  return Status::error(code, std::move(text));
+}
+
+// 'YYYY-MM-DD...' -> the part asked for; anything else gives NULL.
+void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, int part) {
+  if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  int n = sqlite3_value_bytes(argv[0]);
+  auto digits = [&](int from, int len, int& out) {
+    if (from + len > n) return false;
+    out = 0;
+    for (int i = from; i < from + len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      out = out * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int y, m, d;
+  if (n < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_int(ctx, part == 0 ? y : part == 1 ? m : d);
+}
+
+void fn_year(sqlite3_context* c, int n, sqlite3_value** v) {
+  date_part(c, n, v, 0);
+}
+void fn_month(sqlite3_context* c, int n, sqlite3_value** v) {
+  date_part(c, n, v, 1);
+}
+void fn_day(sqlite3_context* c, int n, sqlite3_value** v) {
+  date_part(c, n, v, 2);
+}
+
+// Upper and lower case of every Spanish letter, not only of ASCII.
+void fn_case(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool up) {
+  if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  std::string_view in(s, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  std::string out = up ? rt::upper(in) : rt::lower(in);
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+void fn_upper(sqlite3_context* c, int n, sqlite3_value** v) {
+  fn_case(c, n, v, true);
+}
+void fn_lower(sqlite3_context* c, int n, sqlite3_value** v) {
+  fn_case(c, n, v, false);
+}
+
+class SqliteCursor final : public Cursor {
+ public:
+  SqliteCursor(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st), columns_(sqlite3_column_count(st)) {}
+  ~SqliteCursor() override { sqlite3_finalize(st_); }
+
+  void bind_null(int i) override { sqlite3_bind_null(st_, i + 1); }
+  void bind_text(int i, std::string_view v) override {
+    sqlite3_bind_text(st_, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void bind_real(int i, double v) override { sqlite3_bind_double(st_, i + 1, v); }
+  void bind_int(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i + 1, v); }
+  int parameter_count() const override { return sqlite3_bind_parameter_count(st_); }
+
+  Step step() override {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::End;
+    status_ = driver_error(db_, rc);
+    return Step::Error;
+  }
+  void reset() override {
+    sqlite3_reset(st_);
+    status_ = Status::success();
+  }
+  int column_count() const override { return columns_; }
+  ValueType column_type(int i) override {
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_INTEGER:
+        return ValueType::Integer;
+      case SQLITE_FLOAT:
+        return ValueType::Real;
+      case SQLITE_NULL:
+        return ValueType::Null;
+      default:
+        return ValueType::Text;
+    }
+  }
+  std::string_view column_text(int i) override {
+    const unsigned char* p = sqlite3_column_text(st_, i);
+    if (!p) return {};
+    return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st_, i))};
+  }
+  double column_real(int i) override { return sqlite3_column_double(st_, i); }
+  std::int64_t column_int(int i) override { return sqlite3_column_int64(st_, i); }
+  const Status& status() const override { return status_; }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* st_;
+  int columns_;
+  Status status_;
+};
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+
+  Status setup(const Settings& s) {
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    struct Fn {
+      const char* name;
+      void (*f)(sqlite3_context*, int, sqlite3_value**);
+    };
+    for (Fn fn : {Fn{"YEAR", fn_year}, Fn{"MONTH", fn_month}, Fn{"DAY", fn_day}, Fn{"UPPER", fn_upper},
+                  Fn{"LOWER", fn_lower}}) {
+      int rc = sqlite3_create_function_v2(db_, fn.name, 1, flags, nullptr, fn.f, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return driver_error(db_, rc);
+    }
+    // A file that is no database fails here, not on the first report's statement.
+    int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return driver_error(db_, rc, s.target);
+    for (auto& a : s.attached) {
+      // A missing attached database is left out: only statements naming it fail, with the
+      // driver's "no such table".
+      std::error_code ec;
+      if (!is_plain_identifier(a.name) || !std::filesystem::exists(a.path, ec)) continue;
+      std::string sql = "ATTACH DATABASE ? AS " + a.name;
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+      sqlite3_bind_text(st, 1, a.path.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_DONE) attached_.push_back(a.name);
+      sqlite3_finalize(st);
+    }
+    return Status::success();
+  }
+
+  Kind kind() const override { return Kind::SQLite; }
+
+  std::unique_ptr<Cursor> prepare(std::string_view sql, Status& st) override {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+      st = driver_error(db_, rc);
+      return nullptr;
+    }
+    if (!stmt) {
+      st = Status::error(kInvalidStatement, "La sentencia está vacía");
+      return nullptr;
+    }
+    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
+      if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+        sqlite3_finalize(stmt);
+        st = Status::error(kInvalidStatement, "Solo se admite una sentencia a la vez");
+        return nullptr;
+      }
+    }
+    st = Status::success();
+    return std::make_unique<SqliteCursor>(db_, stmt);
+  }
+
+  Status exec(std::string_view sql) override {
+    std::string s(sql);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return Status::success();
+    std::string text = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    return Status::error(kFileSystemError, text);
+  }
+
+  std::vector<std::string> table_columns(std::string_view table, Status& st) override {
+    std::vector<std::string> out;
+    if (!is_plain_identifier(table)) {
+      st = Status::error(kInvalidStatement, "Nombre de tabla no válido: '" + std::string(table) + "'");
+      return out;
+    }
+    std::string sql = "PRAGMA main.table_info(" + std::string(table) + ")";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      st = driver_error(db_, rc);
+      return out;
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    st = rc == SQLITE_DONE ? Status::success() : driver_error(db_, rc);
+    sqlite3_finalize(stmt);
+    return out;
+  }
+
+  bool has_database(std::string_view name) const override {
+    for (auto& a : attached_)
+      if (equal_nocase(a, name)) return true;
+    return false;
+  }
+
+  std::string concat_operator() const override { return "||"; }
+  std::string column_type_sql(ColumnKind kind, std::size_t) const override {
+    switch (kind) {
+      case ColumnKind::Real:
+        return "REAL";
+      case ColumnKind::Integer:
+        return "INTEGER";
+      default:
+        return "TEXT";  // texts, ISO dates and times: compared byte-wise (BINARY)
+    }
+  }
+  std::string zero_fill_sql(const std::string& expr, int width) const override {
+    return "printf('%0" + std::to_string(width) + "d', CAST(" + expr + " AS INTEGER))";
+  }
+  std::string driver_name() const override { return std::string("SQLite ") + sqlite3_libversion(); }
+
+ private:
+  sqlite3* db_;
+  std::vector<std::string> attached_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> open_sqlite(const Settings& s, Status& st, bool create) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(s.target.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    st = driver_error(nullptr, rc, s.target);
+    if (st.code == kFileSystemError) st = Status::error(kFileNotFound, st.driver_text);
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  auto conn = std::make_unique<SqliteConnection>(db);
+  st = conn->setup(s);
+  if (!st.ok()) return nullptr;
+  return conn;
+}
+
+}  // namespace rt::data

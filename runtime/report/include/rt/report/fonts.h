@@ -1,0 +1,33 @@
+// Fonts: the faces the layouts name, mapped to the faces this system has, and text widths
+// measured the way the painter draws (no kerning, no ligatures), so that a text cut to its
+// control at writing time is also what the preview and the PDF show.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rt/report/layout.h"
+#include "rt/report/wmf.h"
+
+namespace rt::report {
+
+// "Arial", "Tahoma", "MS Sans Serif" -> "Liberation Sans"; "Courier New", "Draft 12cpi" ->
+// "Liberation Mono"; "Times New Roman" -> "Liberation Serif"; any other face as it is.
+std::string render_family(std::string_view face);
+
+// The font a page file records for a layout font: sizes in points become em heights in
+// thousandths of an inch. A printer draft face ("Draft 12cpi") becomes "Courier New" at the size
+// that puts its characters at that many per inch, whatever size the layout gives.
+WmfFont page_font(const Font& f);
+
+// Width in thousandths of an inch of a code-page-1252 text.
+double text_width(const WmfFont& f, std::string_view cp1252);
+
+// The part of a text that fits in `width`: its start for left-aligned text, its end for
+// right-aligned text, its middle for centred text.
+std::string_view fit_text(const WmfFont& f, std::string_view cp1252, int width, Align align);
+
+// Height of a line of text in thousandths of an inch.
+int line_height(const WmfFont& f);
+
+}  // namespace rt::report

@@ -1,0 +1,180 @@
+#include "rt/report/fonts.h"
+
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+#include "pango_setup.h"
+#include "rt/text.h"
+
+namespace rt::report {
+
+namespace {
+
+struct FaceInfo {
+  const char* face;
+  const char* family;
+};
+
+constexpr FaceInfo kFaces[] = {
+    {"arial", "Liberation Sans"},         {"tahoma", "Liberation Sans"},
+    {"ms sans serif", "Liberation Sans"}, {"microsoft sans serif", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},     {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},       {"times new roman", "Liberation Serif"},
+};
+
+// A printer draft face names its pitch: "Draft 12cpi" -> 12; 0 for every other face.
+int draft_pitch(std::string_view face) {
+  std::string l = lower(clip(face));
+  if (l.rfind("draft", 0) != 0 || l.size() < 9 || l.substr(l.size() - 3) != "cpi") return 0;
+  std::string digits;
+  for (char c : l.substr(5, l.size() - 8))
+    if (c >= '0' && c <= '9')
+      digits += c;
+    else if (c != ' ')
+      return 0;
+  if (digits.empty() || digits.size() > 2) return 0;
+  int cpi = std::stoi(digits);
+  return cpi >= 5 && cpi <= 30 ? cpi : 0;
+}
+
+// Advances of the 256 bytes of the code page at an em height of 1000.
+using Advances = std::array<float, 256>;
+
+Advances measure(const std::string& family, int weight, bool italic) {
+  Advances adv{};
+  PangoContext* ctx = detail::new_measuring_context();
+  PangoLayout* layout = pango_layout_new(ctx);
+  PangoFontDescription* desc = detail::font_description(family, 1000.0, weight, italic);
+  pango_layout_set_font_description(layout, desc);
+  PangoAttrList* attrs = detail::plain_text_attributes(false, false);
+  pango_layout_set_attributes(layout, attrs);
+  for (int c = 0x20; c < 256; ++c) {
+    std::string ch = from_cp1252(std::string(1, static_cast<char>(c)));
+    pango_layout_set_text(layout, ch.data(), static_cast<int>(ch.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    adv[static_cast<std::size_t>(c)] = static_cast<float>(logical.width) / PANGO_SCALE;
+  }
+  for (int c = 0; c < 0x20; ++c) adv[static_cast<std::size_t>(c)] = adv['?'];
+  pango_attr_list_unref(attrs);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  g_object_unref(ctx);
+  return adv;
+}
+
+const Advances& lookup_advances(const WmfFont& f);
+
+// Pages use a handful of fonts: the last ones asked for on this thread are kept at hand.
+const Advances& advances(const WmfFont& f) {
+  struct Recent {
+    std::string face;
+    int weight = 0;
+    bool italic = false;
+    const Advances* adv = nullptr;
+  };
+  thread_local std::array<Recent, 4> recent;
+  thread_local std::size_t next = 0;
+  for (auto& r : recent)
+    if (r.adv && r.weight == f.weight && r.italic == f.italic && r.face == f.face) return *r.adv;
+  const Advances& a = lookup_advances(f);
+  recent[next] = Recent{f.face, f.weight, f.italic, &a};
+  next = (next + 1) % recent.size();
+  return a;
+}
+
+const Advances& lookup_advances(const WmfFont& f) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, int, bool>, std::unique_ptr<Advances>> cache;
+  const std::string family = render_family(f.face);
+  auto key = std::make_tuple(family, f.weight, f.italic);
+  {
+    std::lock_guard lock(m);
+    if (auto it = cache.find(key); it != cache.end()) return *it->second;
+  }
+  auto adv = std::make_unique<Advances>(measure(family, f.weight, f.italic));
+  std::lock_guard lock(m);
+  auto [it, inserted] = cache.emplace(key, std::move(adv));
+  return *it->second;
+}
+
+}  // namespace
+
+std::string render_family(std::string_view face) {
+  if (draft_pitch(face) > 0) return "Liberation Mono";
+  const std::string l = lower(clip(face));
+  for (const auto& f : kFaces)
+    if (l == f.face) return f.family;
+  return clip(face);
+}
+
+WmfFont page_font(const Font& f) {
+  WmfFont w;
+  w.weight = f.weight;
+  w.italic = f.italic;
+  w.underline = f.underline;
+  w.strikeout = f.strikeout;
+  if (const int cpi = draft_pitch(f.face); cpi > 0) {
+    w.face = "Courier New";
+    w.fixed_pitch = true;
+    const double advance_at_1000 = advances(w)['0'];
+    w.height = static_cast<int>(std::lround((1000.0 / cpi) * 1000.0 / advance_at_1000));
+    return w;
+  }
+  w.face = clip(f.face);
+  w.fixed_pitch = render_family(w.face) == "Liberation Mono";
+  w.height = std::max(1, static_cast<int>(std::lround(f.size * 1000.0 / 72.0)));
+  return w;
+}
+
+double text_width(const WmfFont& f, std::string_view s) {
+  const Advances& adv = advances(f);
+  double sum = 0;
+  for (char c : s) sum += adv[static_cast<unsigned char>(c)];
+  return sum * f.height / 1000.0;
+}
+
+std::string_view fit_text(const WmfFont& f, std::string_view s, int width, Align align) {
+  const Advances& adv = advances(f);
+  // Compared at em 1000, where the table is, with a hair of slack for rounding.
+  const double limit = width * 1000.0 / f.height + 0.01;
+  auto a = [&](char c) { return static_cast<double>(adv[static_cast<unsigned char>(c)]); };
+  double total = 0;
+  for (char c : s) total += a(c);
+  if (total <= limit) return s;
+  std::size_t begin = 0, end = s.size();
+  if (align == Align::Left) {
+    double w = 0;
+    end = 0;
+    while (end < s.size() && w + a(s[end]) <= limit) w += a(s[end++]);
+  } else if (align == Align::Right) {
+    double w = 0;
+    begin = s.size();
+    while (begin > 0 && w + a(s[begin - 1]) <= limit) w += a(s[--begin]);
+  } else {
+    // Drop characters from both ends, one at a time, the longer overhang first.
+    double left = 0, right = 0, w = total;
+    while (w > limit && begin < end) {
+      if (left <= right) {
+        w -= a(s[begin]);
+        left += a(s[begin++]);
+      } else {
+        w -= a(s[end - 1]);
+        right += a(s[--end]);
+      }
+    }
+  }
+  return s.substr(begin, end - begin);
+}
+
+int line_height(const WmfFont& f) {
+  return static_cast<int>(std::lround(f.height * 1.15));
+}
+
+}  // namespace rt::report

@@ -1,0 +1,27 @@
+// The demo payroll: a deterministic, realistic Spanish-language database of one company with three
+// payrolls, their calendars, concepts, groupings, accounting, employees, accumulated values,
+// cost-centre histories and distributions, and every reference table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "rt/data/status.h"
+
+namespace vord55 {
+
+struct DemoStats {
+  std::uint64_t employees = 0;
+  std::uint64_t periods = 0;  // calendar rows
+  std::uint64_t concepts = 0;
+  std::uint64_t acu_rows = 0;
+  std::uint64_t rows = 0;  // every table together
+  double seconds = 0;
+};
+
+// Writes the database at `path` (replacing it only when the whole database was written). `scale`
+// (1 or more) multiplies the employees and the years of the calendars: scale 1 has 300 employees
+// over two years; the accumulated values grow with the square of the scale.
+rt::data::Status write_demo_database(const std::string& path, int scale = 1, DemoStats* stats = nullptr);
+
+}  // namespace vord55

@@ -1,0 +1,84 @@
+#include "vord55/fixture.h"
+
+#include <cstdio>
+
+#include "rt/data/connection.h"
+#include "rt/date.h"
+#include "rt/number.h"
+#include "rt/text.h"
+#include "vord55/files.h"
+#include "vord55/schema.h"
+
+namespace vord55 {
+
+using rt::data::Status;
+
+Fixture::Fixture(std::string path, std::vector<rt::data::AttachedDatabase> attached, bool configure)
+    : path_(std::move(path)) {
+  std::remove(path_.c_str());
+  rt::data::Settings s{rt::data::Kind::SQLite, path_, attached};
+  conn_ = rt::data::open_connection(s, status_, true);
+  if (!conn_) return;
+  status_ = create_tables(*conn_);
+  if (status_.ok()) status_ = create_indexes(*conn_);
+  if (status_.ok() && configure)
+    status_ = rt::data::configure(rt::data::Kind::SQLite, path_, std::move(attached));
+}
+
+Fixture::~Fixture() = default;
+
+Status Fixture::add(std::string_view label, const FieldValues& fields) {
+  if (!conn_) return status_;
+  const FileEntry* f = find_file(label);
+  if (!f || !f->def->is_table())
+    return Status::error(rt::data::kFileNotFound, "no such table: " + std::string(label));
+  const rt::data::TableDef& def = *f->def;
+  std::string cols, params;
+  for (auto& [name, value] : fields) {
+    if (def.column_index(name) < 0)
+      return Status::error(rt::data::kInvalidStructure, def.label() + " no tiene el campo " + name);
+    cols += (cols.empty() ? "" : ", ") + def.column_at(static_cast<std::size_t>(def.column_index(name))).name;
+    params += params.empty() ? "?" : ", ?";
+  }
+  if (fields.empty()) return Status::error(rt::data::kInvalidStructure, "fila sin campos");
+  Status st;
+  auto cur = conn_->prepare("INSERT INTO " + def.label() + " (" + cols + ") VALUES (" + params + ")", st);
+  if (!cur) return st;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& c = def.column_at(static_cast<std::size_t>(def.column_index(fields[i].first)));
+    const std::string& v = fields[i].second;
+    int at = static_cast<int>(i);
+    switch (c.kind) {
+      case rt::data::ColumnKind::Real:
+      case rt::data::ColumnKind::Integer: {
+        auto d = rt::parse_number(v);
+        if (!d) return Status::error(rt::data::kInvalidStructure, c.name + ": no es un número: '" + v + "'");
+        if (c.kind == rt::data::ColumnKind::Real)
+          cur->bind_real(at, *d);
+        else
+          cur->bind_int(at, static_cast<std::int64_t>(*d));
+        break;
+      }
+      case rt::data::ColumnKind::Date:
+        if (v.empty()) {
+          cur->bind_null(at);
+        } else {
+          if (rt::date_from_iso(v) == 0)
+            return Status::error(rt::data::kInvalidStructure, c.name + ": no es una fecha: '" + v + "'");
+          cur->bind_text(at, v);
+        }
+        break;
+      default:
+        cur->bind_text(at, v);
+    }
+  }
+  if (cur->step() == rt::data::Step::Error) return cur->status();
+  return Status::success();
+}
+
+Status Fixture::exec(std::string_view sql) {
+  if (!conn_) return status_;
+  return conn_->exec(sql);
+}
+
+}  // namespace vord55

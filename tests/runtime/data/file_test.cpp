@@ -1,0 +1,208 @@
+#include "rt/data/file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "rt/data/connection.h"
+#include "rt/date.h"
+#include "support/test_db.h"
+
+namespace {
+
+using namespace rt::data;
+using testdb::PAG_Record;
+using testdb::PER_Record;
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testdb::temp_dir();
+    testdb::make(dir_ + "/t.db");
+  }
+  std::string dir_;
+  PER_Record per;
+  PAG_Record pag;
+  File fper{PER_Record::table(), &per};
+  File fpag{PAG_Record::table(), &pag};
+  const KeyDef& per_key = PER_Record::table().key_ref("PER:PERLLAVE");
+  const KeyDef& per_key2 = PER_Record::table().key_ref("PERLLAVE2");
+  const KeyDef& pag_key = PAG_Record::table().key_ref("PAGLLAVE");
+};
+
+TEST_F(FileTest, FetchFillsEveryTypeAndAMissLeavesTheBuffer) {
+  per.CODIGO = "P01";
+  ASSERT_TRUE(fper.fetch(per_key).ok()) << fper.status().message();
+  EXPECT_EQ(per.NOMBRE.str(), "Pérez Ana");
+  EXPECT_DOUBLE_EQ(per.SALARIO, 1500.5);
+  EXPECT_EQ(per.F_ALTA, rt::date_from_ymd(2020, 2, 29));
+  EXPECT_EQ(per.EDAD, 31);
+  EXPECT_EQ(per.CLAVE.str(), "k1    ");  // STRING stays padded in the buffer
+
+  per.CODIGO = "P99";
+  Status st = fper.fetch(per_key);
+  EXPECT_EQ(st.code, kRecordNotFound);
+  EXPECT_EQ(fper.error_text(), "Registro no encontrado");
+  EXPECT_EQ(per.NOMBRE.str(), "Pérez Ana");  // unchanged on a miss
+
+  per.CODIGO = "P03";
+  ASSERT_TRUE(fper.fetch(per_key).ok());
+  EXPECT_EQ(per.F_ALTA, 0);  // NULL date is no date
+}
+
+TEST_F(FileTest, PartialKeyFetchUsesWhatTheOtherFieldsHold) {
+  fper.clear();
+  per.GRUPO = "A";
+  EXPECT_EQ(fper.fetch(per_key2).code, kRecordNotFound);  // NOMBRE blank: no such row
+  per.NOMBRE = "Núñez Eva";
+  ASSERT_TRUE(fper.fetch(per_key2).ok());
+  EXPECT_EQ(per.CODIGO.str(), "P03");
+}
+
+TEST_F(FileTest, SetAndNextWalkInKeyOrderFromAPartialKey) {
+  fpag.clear_low();
+  pag.CODIGO = "P01";
+  pag.ANO = "2024";
+  pag.MES = "02";
+  ASSERT_TRUE(fpag.set(pag_key).ok());
+  std::vector<std::string> got;
+  while (fpag.next() == Step::Row) got.push_back(pag.CODIGO.str() + pag.ANO.str() + pag.MES.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"P01202402", "P02202401", "P03202312", "P03202401"}));
+  EXPECT_EQ(fpag.error_code(), kEndOfFile);
+  EXPECT_EQ(fpag.next(), Step::End);   // stays at the end
+  EXPECT_EQ(pag.CODIGO.str(), "P03");  // the end leaves the last row
+
+  ASSERT_TRUE(fpag.set_first(pag_key).ok());
+  int n = 0;
+  while (fpag.next() == Step::Row) ++n;
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(fpag.records(), 5);
+}
+
+TEST_F(FileTest, ClearHighSortsAfterEveryValue) {
+  fpag.clear_high();
+  EXPECT_GT(pag.CODIGO.str(), std::string("\xEF\xBF\xBD"));
+  ASSERT_TRUE(fpag.set(pag_key).ok());
+  EXPECT_EQ(fpag.next(), Step::End);
+}
+
+TEST_F(FileTest, StatementRowsFillTheBufferByPosition) {
+  // PAG's columns first, PER's after: PAG gets its own, the rest is ignored.
+  ASSERT_TRUE(fpag.set_sql("SELECT * FROM PAG, PER  WHERE  PAG.CODIGO = PER.CODIGO AND PER.GRUPO = 'A' "
+                           "ORDER BY PAG.CODIGO,PAG.ANO,PAG.MES")
+                  .ok())
+      << fpag.status().message();
+  std::vector<std::string> got;
+  while (fpag.next() == Step::Row)
+    got.push_back(pag.CODIGO.str() + "/" + pag.MES.str() + "/" + std::to_string(int(pag.VALOR)));
+  EXPECT_EQ(got, (std::vector<std::string>{"P01/01/100", "P01/02/110", "P03/12/50", "P03/01/60"}));
+
+  // Fewer columns than fields: the others are cleared; numbers into text take their plain form.
+  pag.VALOR = 7;
+  ASSERT_TRUE(fpag.set_sql("SELECT CODIGO, 2024, 3.5 FROM PER WHERE CODIGO = 'P02'").ok());
+  ASSERT_EQ(fpag.next(), Step::Row);
+  EXPECT_EQ(pag.ANO.str(), "2024");
+  EXPECT_EQ(pag.MES.str(), "3.");  // CSTRING(3) cuts "3.5"
+  EXPECT_EQ(pag.VALOR, 0);
+}
+
+TEST_F(FileTest, RefusedStatementsGiveBothTextsAndReadNoRow) {
+  struct Case {
+    const char* sql;
+    int code;
+    const char* driver_has;
+  } cases[] = {
+      {"SELECT * FROM NADA", kFileNotFound, "no such table: NADA"},
+      {"SELEC * FROM PAG", kFileSystemError, "syntax error"},
+      {"SELECT * FROM PAG; DELETE FROM PAG", kInvalidStatement, "una sentencia"},
+      {"SELECT * FROM otra..PAG", kInvalidStatement, "'otra'"},
+  };
+  for (const Case& c : cases) {
+    Status st = fpag.set_sql(c.sql);
+    EXPECT_EQ(st.code, c.code) << c.sql;
+    EXPECT_FALSE(fpag.error_text().empty()) << c.sql;
+    EXPECT_NE(fpag.driver_error_text().find(c.driver_has), std::string::npos) << fpag.driver_error_text();
+    EXPECT_EQ(fpag.next(), Step::Error) << c.sql;
+  }
+  EXPECT_EQ(fpag.records(), 5);  // nothing was deleted
+  std::string long_sql = "SELECT * FROM PAG WHERE CODIGO = '" + std::string(10030, 'x') + "'";
+  EXPECT_EQ(fpag.set_sql(long_sql).code, kInvalidStatement);
+}
+
+TEST_F(FileTest, SeveralStatementsOpenAtOnceWithFetchesInside) {
+  ASSERT_TRUE(fper.set_sql("SELECT * FROM PER ORDER BY CODIGO").ok());
+  PER_Record other;
+  File fother{PER_Record::table(), &other};
+  std::vector<std::string> got;
+  while (fper.next() == Step::Row) {
+    ASSERT_TRUE(
+        fpag.set_sql("SELECT * FROM PAG WHERE CODIGO = '" + per.CODIGO.str() + "' ORDER BY ANO, MES").ok());
+    double sum = 0;
+    while (fpag.next() == Step::Row) {
+      other.CODIGO = pag.CODIGO.str();
+      ASSERT_TRUE(fother.fetch(PER_Record::table().key_ref("PERLLAVE")).ok());
+      sum += pag.VALOR;
+    }
+    got.push_back(per.CODIGO.str() + "=" + std::to_string(int(sum)));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"P01=210", "P02=200", "P03=110", "P04=0"}));
+}
+
+TEST_F(FileTest, AddWritesTheBufferInItsStoredForms) {
+  fper.clear();
+  per.CODIGO = "P09";
+  per.NOMBRE = "Ibáñez";
+  per.F_ALTA = rt::date_from_ymd(2024, 3, 1);
+  per.CLAVE = "zz";
+  ASSERT_TRUE(fper.add().ok()) << fper.status().message();
+  PAG_Record row;
+  File frow{PAG_Record::table(), &row};
+  ASSERT_TRUE(
+      frow.set_sql("SELECT F_ALTA, CLAVE, YEAR(F_ALTA), MONTH(F_ALTA) FROM PER WHERE CODIGO = 'P09'").ok());
+  ASSERT_EQ(frow.next(), Step::Row);
+  EXPECT_EQ(row.CODIGO.str(), "2024-03-");  // ISO date, cut to CSTRING(9)
+  EXPECT_EQ(row.ANO.str(), "zz");           // STRING stored without its blanks
+  EXPECT_EQ(row.MES.str(), "20");
+  EXPECT_EQ(row.VALOR, 3);
+}
+
+TEST_F(FileTest, MissingUnreadableAndBadDatabasesAreClearErrors) {
+  ASSERT_TRUE(configure(Kind::SQLite, dir_ + "/none.db").ok());
+  per.CODIGO = "P01";
+  Status st = fper.fetch(per_key);
+  EXPECT_EQ(st.code, kFileNotFound);
+  EXPECT_NE(st.driver_text.find("none.db"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(dir_ + "/none.db").good());  // nothing was made
+
+  std::ofstream(dir_ + "/junk.db") << std::string(4096, 'j');
+  ASSERT_TRUE(configure(Kind::SQLite, dir_ + "/junk.db").ok());
+  st = fper.set_sql("SELECT * FROM PER");
+  EXPECT_EQ(st.code, kFileSystemError);
+  EXPECT_NE(st.driver_text.find("not a database"), std::string::npos) << st.driver_text;
+  EXPECT_EQ(fper.records(), -1);
+
+  ASSERT_TRUE(configure(Kind::SQLite, dir_ + "/t.db").ok());
+  EXPECT_EQ(fper.records(), 4);
+}
+
+TEST_F(FileTest, CheckTableComparesTheColumns) {
+  EXPECT_TRUE(fper.check_table().ok());
+  Status st;
+  auto c = open_connection(current_settings(), st);
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->exec("DROP TABLE PAG; CREATE TABLE PAG (CODIGO TEXT, MES TEXT, ANO TEXT, VALOR REAL)").ok());
+  st = fpag.check_table();
+  EXPECT_EQ(st.code, kInvalidStructure);
+  EXPECT_NE(st.driver_text.find("CODIGO MES ANO"), std::string::npos) << st.driver_text;
+  ASSERT_TRUE(c->exec("DROP TABLE PAG").ok());
+  EXPECT_EQ(fpag.check_table().code, kFileNotFound);
+}
+
+TEST(DataConfigure, AttachedNamesMustBePlainIdentifiers) {
+  Settings before = current_settings();
+  for (const char* bad : {"1db", "db;x", "main", "a b", ""})
+    EXPECT_FALSE(configure(Kind::SQLite, "x.db", {{bad, "y.db"}}).ok()) << bad;
+  EXPECT_EQ(current_settings().target, before.target);
+}
+
+}  // namespace

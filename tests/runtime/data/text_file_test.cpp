@@ -1,0 +1,87 @@
+#include "rt/data/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_db.h"
+
+namespace {
+
+using namespace rt::data;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(TextFile, CreateOpenAddSizeCopyRemove) {
+  std::string dir = testdb::temp_dir();
+  TextFile f;
+  f.set_name(dir + "/out.syt");
+  EXPECT_EQ(f.open_read_write().code, kFileNotFound);
+  ASSERT_TRUE(f.create().ok());
+  ASSERT_TRUE(f.open_read_write().ok());
+  ASSERT_TRUE(f.add("2024,01,01,Sueldo básico,   ").ok());
+  f.record() = "segunda";
+  ASSERT_TRUE(f.add().ok());
+  ASSERT_TRUE(f.add(std::string(6000, 'x')).ok());  // cut to the 5000-character record
+  std::uint64_t size = 0;
+  ASSERT_TRUE(f.size(size).ok());
+  EXPECT_EQ(size, std::string("2024,01,01,Sueldo básico,\nsegunda\n").size() + 5001);
+  ASSERT_TRUE(f.close().ok());
+  EXPECT_EQ(f.close().code, kFileNotOpen);
+
+  ASSERT_TRUE(f.copy_to(dir + "/copia.syt").ok());
+  EXPECT_EQ(slurp(dir + "/copia.syt"), slurp(dir + "/out.syt"));
+
+  ASSERT_TRUE(f.open_read().ok());
+  EXPECT_EQ(f.add("no").code, kAccessDenied);  // opened for reading
+  std::vector<std::string> lines;
+  while (f.next() == Step::Row) lines.push_back(f.record());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "2024,01,01,Sueldo básico,");  // trailing blanks dropped
+  EXPECT_EQ(lines[2].size(), 5000u);
+  ASSERT_TRUE(f.close().ok());
+
+  ASSERT_TRUE(f.create().ok());  // emptied
+  EXPECT_EQ(f.size(), 0);
+  ASSERT_TRUE(f.remove().ok());
+  EXPECT_FALSE(f.exists());
+  EXPECT_EQ(f.remove().code, kFileNotFound);
+  EXPECT_EQ(f.copy_to(dir + "/x").code, kFileNotFound);
+}
+
+TEST(TextFile, AnOpenFileDeniesOthers) {
+  std::string dir = testdb::temp_dir();
+  TextFile a, b;
+  a.set_name(dir + "/log.txt");
+  b.set_name(dir + "/log.txt");
+  ASSERT_TRUE(a.create().ok());
+  ASSERT_TRUE(a.open_read_write().ok());
+  EXPECT_EQ(b.open_read().code, kAccessDenied);
+  EXPECT_EQ(b.open_read_write().code, kAccessDenied);
+  EXPECT_EQ(b.create().code, kAccessDenied);  // would empty it under a
+  EXPECT_EQ(b.remove().code, kAccessDenied);
+  ASSERT_TRUE(a.add("uno").ok());
+  ASSERT_TRUE(a.close().ok());
+  ASSERT_TRUE(b.open_read().ok());
+  EXPECT_EQ(a.open_read().code, kAccessDenied);
+  ASSERT_EQ(b.next(), Step::Row);
+  EXPECT_EQ(b.record(), "uno");
+  EXPECT_EQ(b.next(), Step::End);
+}
+
+TEST(TextFile, AFullDiskIsAnError) {
+  TextFile f;
+  f.set_name("/dev/full");
+  ASSERT_TRUE(f.open_read_write().ok()) << f.status().message();
+  Status st = f.add("línea");
+  EXPECT_EQ(st.code, kFileSystemError);
+  EXPECT_NE(st.driver_text.find("/dev/full"), std::string::npos);
+}
+
+}  // namespace

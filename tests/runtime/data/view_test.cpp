@@ -1,0 +1,170 @@
+#include "rt/data/view.h"
+
+#include <gtest/gtest.h>
+
+#include "rt/data/connection.h"
+#include "rt/data/sql_text.h"
+#include "rt/global.h"
+#include "support/test_db.h"
+
+namespace {
+
+using namespace rt::data;
+using testdb::PAG_Record;
+using testdb::PER_Record;
+
+rt::Global<rt::CString<21>> T_DESDE{"TST:DESDE"};
+rt::Global<rt::CString<21>> T_HASTA{"TST:HASTA"};
+rt::Global<rt::REAL> T_TOPE{"TST:TOPE"};
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testdb::make(testdb::temp_dir() + "/t.db"); }
+  // The codes of the primary rows the view gives, in order.
+  std::vector<std::string> walk(View& v) {
+    std::vector<std::string> out;
+    Status st = v.open();
+    EXPECT_TRUE(st.ok()) << st.message();
+    while (v.next() == Step::Row) out.push_back(per.CODIGO.str());
+    EXPECT_EQ(v.status().code, kEndOfFile);
+    return out;
+  }
+  PER_Record per;
+  PAG_Record pag;
+  File fper{PER_Record::table(), &per};
+  File fpag{PAG_Record::table(), &pag};
+};
+
+using Codes = std::vector<std::string>;
+
+TEST_F(ViewTest, FiltersTranslateAndSelectTheRightRows) {
+  T_DESDE = "P02";
+  T_HASTA = "P03";
+  T_TOPE = 1800;
+  struct Case {
+    const char* filter;
+    Codes rows;
+  } cases[] = {
+      {" ", {"P01", "P02", "P03", "P04"}},
+      {"PER:CODIGO >= 'P02' AND PER:CODIGO <= 'P03'", {"P02", "P03"}},
+      {"per:codigo >= tst:desde and PER:Codigo <= Tst:Hasta", {"P02", "P03"}},
+      {"UPPER(PER:NOMBRE) = 'NÚÑEZ EVA'", {"P03"}},
+      {"PER:GRUPO & PER:CODIGO = 'AP01'", {"P01"}},
+      {"PER:SALARIO >= tst:tope", {"P02", "P03"}},
+      {"PER:SALARIO > 1000 AND NOT (PER:GRUPO = 'A')", {"P02"}},
+      {"PER:GRUPO = 'A' OR PER:GRUPO = 'C'", {"P01", "P03", "P04"}},
+      {"PER:GRUPO <> 'A'", {"P02", "P04"}},
+      {"PER:GRUPO ~= 'B'", {"P01", "P03", "P04"}},
+      {"PER:NOMBRE = 'O''Brien Juan'", {"P04"}},
+      {"PER:CLAVE = ''", {"P03"}},
+      {"PER:CLAVE > ''", {"P01", "P02", "P04"}},
+      {"FORMAT(PER:EDAD, @N03) = '031'", {"P01"}},
+      {"CLIP(PER:GRUPO) & '-' = 'B-'", {"P02"}},
+      {"PER:NOM = 'Gómez Luis'", {"P02"}},  // an alias of NOMBRE
+      {"PER:EDAD = '45'", {"P02"}},         // text against a number compares as numbers
+      {"PER:F_ALTA >= '2020-01-01'", {"P01", "P04"}},
+  };
+  for (const Case& c : cases) {
+    View v(fper);
+    v.set_filter(c.filter);
+    v.set_order("PER:CODIGO");
+    EXPECT_EQ(walk(v), c.rows) << c.filter << "\n" << v.statement();
+  }
+}
+
+TEST_F(ViewTest, RefusedFiltersNameTheirText) {
+  const char* bad[] = {
+      "PER:NADA = 'x'",              // unknown field of a view table
+      "GLO:NO_EXISTE = 'x'",         // unknown bound name
+      "SUBSTR(PER:NOMBRE,1) = 'x'",  // unknown function
+      "PER:CODIGO = 'abc",           // literal not closed
+      "PER:CODIGO == 'x'",           // not a filter
+      "PER:CODIGO = 'x' ; DROP TABLE PER",
+      "PER:CODIGO = \"x\"",
+      "FORMAT(PER:EDAD, @s20) = 'x'",
+      "PER:CODIGO = 'x' AND",
+      "(PER:CODIGO = 'x'",
+  };
+  for (const char* f : bad) {
+    View v(fper);
+    v.set_filter(f);
+    Status st = v.open();
+    EXPECT_EQ(st.code, kInvalidFilter) << f;
+    EXPECT_EQ(st.text, "Filtro no válido");
+    EXPECT_NE(st.driver_text.find(f), std::string::npos) << st.driver_text;
+    EXPECT_EQ(v.next(), Step::Error);
+  }
+  View v(fper);
+  v.set_filter(std::string("PER:CODIGO = 'a\0b'", 19));
+  EXPECT_EQ(v.open().code, kInvalidFilter);
+  EXPECT_EQ(fper.records(), 4);
+}
+
+TEST_F(ViewTest, HostileBoundValuesStayValues) {
+  rt::Bindings b;
+  rt::CString<41> value;
+  b.bind_value("loc:valor", value);
+  for (const char* v : {"' OR '1'='1", "P01'; DROP TABLE PER; --", "P01\\", "x') OR ('a'='a"}) {
+    value = v;
+    View view(fper);
+    view.set_bindings(&b);
+    view.set_filter("PER:CODIGO = loc:valor");
+    EXPECT_TRUE(walk(view).empty()) << v;
+  }
+  // The same values pasted as literals in the quoting of sql_literal.
+  for (const char* v : {"' OR '1'='1", "O'Brien Juan'; --", "x\\' OR 1=1 --", "/* */", "a;b"}) {
+    View lit(fper);
+    lit.set_filter("PER:NOMBRE = " + *sql_literal(v) + " OR PER:CODIGO = " + *sql_literal(v));
+    EXPECT_TRUE(walk(lit).empty()) << v;
+  }
+  View quoted(fper);
+  quoted.set_filter("PER:NOMBRE = " + *sql_literal("O'Brien Juan"));
+  EXPECT_EQ(walk(quoted), Codes{"P04"});
+  value = "P04";
+  View view(fper);
+  view.set_bindings(&b);
+  view.set_filter("PER:CODIGO = LOC:VALOR");
+  EXPECT_EQ(walk(view), Codes{"P04"});
+}
+
+TEST_F(ViewTest, OrdersKeysRangesAndJoins) {
+  {
+    View v(fper);
+    v.set_order("PER:GRUPO,-PER:CODIGO");
+    EXPECT_EQ(walk(v), (Codes{"P03", "P01", "P02", "P04"}));
+  }
+  {
+    View v(fper);
+    v.set_sort_key(&PER_Record::table().key_ref("PERLLAVE2"));
+    EXPECT_EQ(walk(v), (Codes{"P03", "P01", "P02", "P04"}));  // GRUPO, NOMBRE byte-wise: "N" < "P"
+  }
+  {
+    View v(fper);
+    ASSERT_TRUE(v.add_range("PER:CODIGO", "P02", "P03").ok());
+    v.set_order("PER:CODIGO");
+    EXPECT_EQ(walk(v), (Codes{"P02", "P03"}));
+    EXPECT_EQ(v.add_range("PER:NADA", "a", "b").code, kInvalidFilter);
+  }
+  {
+    View v(fper);
+    v.set_order("PER:CODIGO DESC");
+    EXPECT_EQ(v.open().code, kInvalidFilter);
+  }
+  {
+    // PAG joined to PER on PER's key: every payment with its person; a payment of nobody is kept.
+    Status st;
+    auto c = open_connection(current_settings(), st);
+    ASSERT_TRUE(c->exec("INSERT INTO PAG VALUES ('P77','2024','01',5)").ok());
+    View v(fpag);
+    ASSERT_TRUE(v.join(fper, PER_Record::table().key_ref("PERLLAVE")).ok());
+    v.set_sort_key(&PAG_Record::table().key_ref("PAGLLAVE"));
+    v.set_filter("PAG:ANO = '2024' AND (PER:GRUPO = 'A' OR PAG:CODIGO = 'P77')");
+    ASSERT_TRUE(v.open().ok()) << v.status().message();
+    std::vector<std::string> got;
+    while (v.next() == Step::Row) got.push_back(pag.CODIGO.str() + pag.MES.str() + ":" + per.NOMBRE.str());
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"P0101:Pérez Ana", "P0102:Pérez Ana", "P0301:Núñez Eva", "P7701:"}));
+  }
+}
+
+}  // namespace
