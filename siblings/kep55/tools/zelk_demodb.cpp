@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "vord55/demo.h"
+#include "kep55/demo.h"
 
 int main(int argc, char** argv) {
   std::string path;
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vord55::DemoStats stats;
-  rt::data::Status st = vord55::write_demo_database(path, scale, &stats);
+  rt::data::Status st = kep55::write_demo_database(path, scale, &stats);
   if (!st.ok()) {
     std::fprintf(stderr, "zelk-demodb: %s\n", st.message().c_str());
     return 1;

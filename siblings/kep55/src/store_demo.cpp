@@ -1,0 +1,44 @@
+// The demo database's rights store: one user who may do everything and one who may only look at
+// a few reports, so that each kind of rule can be seen at work.
+#include "kep55/rights.h"
+
+namespace kep55 {
+
+using rt::data::Status;
+
+Status write_demo_rights(rt::data::Connection& c, const DemoRights& demo) {
+  Status st = create_tables(c);
+  auto step = [&](Status s) {
+    if (st.ok()) st = std::move(s);
+  };
+  const std::string& app = demo.application;
+  step(put_group(c, "ADMIN", "Administradores de la nómina"));
+  step(put_group(c, "CONSULTA", "Consulta de informes"));
+  step(put_user(c, demo.full_user, "Administrador de la nómina", "ADMIN"));
+  step(put_user(c, demo.limited_user, "Usuario de consulta", "CONSULTA"));
+
+  step(put_rights(c, demo.full_user, app, "*", Rights{true, 1, 1, 1, 1}));
+  // View only; the last report is granted with no flag at all, which still runs it.
+  const Rights view{true, 0, 0, 0, 1};
+  for (const char* proc : {"welk:Mnu", "Wel:men03052", "wel:acu610r", "wel:acu610sr", "wel:acu620r",
+                           "wel:acu620rr", "Wel:nom608", "wel:nom606"})
+    step(put_rights(c, demo.limited_user, app, proc, view));
+  step(put_rights(c, demo.limited_user, app, "wel:acu610rr", Rights{true, 0, 0, 0, 0}));
+
+  struct Rule {
+    const char *procedure, *control, *noejec, *ver;
+  };
+  for (const Rule& r :
+       {Rule{"welk:Mnu", "?TablasdeReferencia", "1", ""},
+        Rule{"welk:Mnu", "?InformesAcumuladosSalarioPromedio", "1", "D"},
+        Rule{"welk:Mnu", "?InformesDistribucióndeCentrosdeCosto", "1", ""},
+        Rule{"Wel:men03052", "?Button6", "1", "D"}, Rule{"Wel:men03052", "?GLO:CLASE_NOM", "2", "D"},
+        Rule{"wel:acu610rr", "?Progress:Cancel", "1", "D"}})
+    step(put_control_rule(c, app, r.procedure, "CONSULTA", ControlRule{r.control, r.noejec, r.ver}));
+
+  // The limited user sees only the first employees of the demo.
+  step(put_visibility_rule(c, demo.limited_user, VisibilityRule{1, "10000000", "10000999"}));
+  return st;
+}
+
+}  // namespace kep55
