@@ -1,5 +1,7 @@
 #include "zelk/globals.h"
 
+#include "zelk/library.h"
+
 namespace zelk {
 
 Global<CString<5>> GLO_ANO_D{"GLO:ANO_D"};
@@ -57,5 +59,81 @@ Global<String<1>> GLO_CLASIFICADO91{"GLO:CLASIFICADO91"};
 ThreadGlobal<CString<61>> GLO_ACUMULADO{"GLO:ACUMULADO"};
 ThreadGlobal<CString<36>> GLO_APENMB{"GLO:APENMB"};
 ThreadGlobal<String<255>> GLO_NOMBRE_ASC4{"GLO:NOMBRE_ASC4"};
+
+const rt::RecordLayout& QCLE_Record::layout() {
+  static const rt::RecordLayout l{"QCLE", {RT_F(ESTADO)}};
+  return l;
+}
+const rt::RecordLayout& QCLS_Record::layout() {
+  static const rt::RecordLayout l{"QCLS", {RT_F(SEXO), RT_F(DESCRIPCION)}};
+  return l;
+}
+
+#define ZELK_GRVAL                                                                                        \
+  rt::group_array<Self>("GRVAL", &Self::GRVAL,                                                            \
+                        {"VAL1", "VAL2", "VAL3", "VAL4", "VAL5", "VAL6", "VAL7", "VAL8", "VAL9", "VAL10", \
+                         "VAL11", "VAL12", "VAL13", "TOTAL"})
+
+const rt::RecordLayout& QRT_Record::layout() {
+  static const rt::RecordLayout l{
+      "QRT", rt::fields_of(
+                 {{RT_F(CAMPOT), RT_F(DESCRIPT), RT_F(CONCEPTO), RT_F(EMPLEADO), RT_F(NOMBRE)}, ZELK_GRVAL})};
+  return l;
+}
+const rt::RecordLayout& QRC_Record::layout() {
+  static const rt::RecordLayout l{"QRC", rt::fields_of({{RT_F(CAMPOT), RT_F(DESCRIPT)}, ZELK_GRVAL})};
+  return l;
+}
+const rt::RecordLayout& QRCP_Record::layout() {
+  static const rt::RecordLayout l{
+      "QRCP", rt::fields_of({{RT_F(CAMPOT), RT_F(DESCRIPT), RT_F(CONCEPTO), RT_F(CPTDESCIP)}, ZELK_GRVAL})};
+  return l;
+}
+#undef ZELK_GRVAL
+
+const rt::RecordLayout& QPER_Entry::layout() {
+  static const rt::RecordLayout l{"QPER", {RT_F(PERIODO), RT_F(MES)}};
+  return l;
+}
+
+rt::SharedQueue<QCLE_Record> QCLE;
+rt::SharedQueue<QCLS_Record> QCLS;
+rt::SharedQueue<QRT_Record> QRT;
+rt::SharedQueue<QRC_Record> QRC;
+rt::SharedQueue<QRCP_Record> QRCP;
+SharedGroupArray<QPER_Entry, 14> QPER;
+
+void clear_module_data() {
+  GLO_ANOINI = String<4>();
+  GLO_MESINI = String<2>();
+  GLO_ANOFIN = String<4>();
+  GLO_MESFIN = String<2>();
+  GLO_TIPO_NOM91 = String<2>();
+  GLO_CLASE_NOM91 = String<2>();
+  GLO_CLASIFICADO91 = String<1>();
+  QPER.clear();
+  QCLE.with([](auto& q) { q.clear(); });
+  QCLS.with([](auto& q) { q.clear(); });
+  QRT.with([](auto& q) { q.clear(); });
+  QRC.with([](auto& q) { q.clear(); });
+  QRCP.with([](auto& q) { q.clear(); });
+}
+
+void free_module_queues() {
+  QRCP.free();
+  QRC.free();
+  QRT.free();
+  QCLE.free();
+  QCLS.free();
+}
+
+namespace {
+// The load and unload of libzelk.so. Defined after every global and queue of the library, so that
+// it is made after them and destroyed before them.
+struct LoadGuard {
+  LoadGuard() { DllGlobalInit(); }
+  ~LoadGuard() { DllGlobalTerm(); }
+} load_guard;
+}  // namespace
 
 }  // namespace zelk

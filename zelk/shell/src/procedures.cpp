@@ -6,6 +6,7 @@
 
 #include "rt/text.h"
 #include "rt/thread.h"
+#include "rt/ui/display.h"
 
 namespace zelk {
 namespace {
@@ -31,13 +32,20 @@ ProcedureFn lookup(std::string_view name) {
 
 std::string_view kind_name(ProcKind k) {
   switch (k) {
-    case ProcKind::Menu: return "menu";
-    case ProcKind::Window: return "window";
-    case ProcKind::SelectionList: return "selection list";
-    case ProcKind::Form: return "form";
-    case ProcKind::Report: return "report";
-    case ProcKind::Routine: return "no-window routine";
-    case ProcKind::EntryPoint: return "entry point";
+    case ProcKind::Menu:
+      return "menu";
+    case ProcKind::Window:
+      return "window";
+    case ProcKind::SelectionList:
+      return "selection list";
+    case ProcKind::Form:
+      return "form";
+    case ProcKind::Report:
+      return "report";
+    case ProcKind::Routine:
+      return "no-window routine";
+    case ProcKind::EntryPoint:
+      return "entry point";
   }
   return "?";
 }
@@ -56,7 +64,9 @@ void register_procedure(std::string_view name, ProcedureFn fn) {
   t.built[rt::upper(name)] = std::move(fn);
 }
 
-bool is_built(std::string_view name) { return static_cast<bool>(lookup(name)); }
+bool is_built(std::string_view name) {
+  return static_cast<bool>(lookup(name));
+}
 
 CallResult call_procedure(std::string_view name, std::string_view arg) {
   if (!find_procedure(name)) return CallResult::Unknown;
@@ -80,6 +90,16 @@ CallResult start_procedure(std::string_view name, std::string_view arg) {
   std::string n(name), a(arg);
   if (!rt::start_thread([n, a] { call_procedure(n, a); }, 25000)) return CallResult::Stopped;
   return CallResult::Done;
+}
+
+std::string not_built_text(std::string_view name) {
+  const ProcedureInfo* p = find_procedure(name);
+  std::string shown = p ? std::string(p->name) : rt::clip(name);
+  return shown + " no está disponible: este procedimiento aún no forma parte de esta versión de ZELK.";
+}
+
+void tell_not_built(std::string_view name) {
+  rt::ui::message(not_built_text(name), "ZELK", rt::ui::Icon::Exclamation, rt::ui::ButtonOk);
 }
 
 std::string document_key(std::string_view procedure_key) {

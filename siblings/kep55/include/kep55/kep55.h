@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rt/global.h"
+#include "rt/library.h"
 #include "rt/queue.h"
 #include "rt/text.h"
 
@@ -76,7 +77,7 @@ extern rt::ThreadLocal<SELFSV_t> KEP_SELFSV;
 // The control names a window hands to the security editor.
 struct KEPQUEUECTL_t {
   using Self = KEPQUEUECTL_t;
-  String<41> NOMBRECONTROL;
+  String<64> NOMBRECONTROL;  // wide enough for every control name of the module
   static const rt::RecordLayout& layout();
 };
 struct KEPQUEUECMP_t {
@@ -113,6 +114,11 @@ struct QDAT_t {
   const std::string& get(int k) const;
   static const rt::RecordLayout& layout();
 };
+
+// Start-up and shut-down; the host calls them (the module's ZELK:INIT does not).
+void KEP55_INIT(rt::ErrorClass* errors, rt::INIClass* ini);
+void KEP55_KILL();
+rt::LibraryServices& services();
 
 // Rights: 0 = the user may not run `procedure` (a box says so); otherwise the four flags above
 // are set. Names are matched without regard to case.

@@ -45,7 +45,7 @@ namespace kep55 {
 #define VORD55_FIELDS_KSC(X)                 \
   X(rt::CString<21>, APLICACION, Auto)       \
   X(rt::CString<41>, PROCEDIMIENTO, Auto)    \
-  X(rt::CString<41>, CONTROL, Auto)          \
+  X(rt::CString<65>, CONTROL, Auto)          \
   X(rt::CString<21>, GRUPO, Auto)            \
   X(rt::CString<2>, SCCNOEJEC, Auto)         \
   X(rt::CString<2>, SCCVER, Auto)

@@ -14,8 +14,8 @@ enum class ProcKind { Menu, Window, SelectionList, Form, Report, Routine, EntryP
 enum class ArgKind { None, String, Managers };
 
 struct ProcedureInfo {
-  std::string_view name;  // "WEL:ACU610R"
-  std::string_view key;   // ProcedureKey as stored: "wel:acu610r" (empty for the entry points)
+  std::string_view name;    // "WEL:ACU610R"
+  std::string_view key;     // ProcedureKey as stored: "wel:acu610r" (empty for the entry points)
   std::string_view module;  // layout module "ZELK008" (routines have no layout file)
   ProcKind kind;
   int subsystem;
@@ -45,6 +45,11 @@ enum class CallResult { Done, Unknown, NotBuilt, Stopped };
 CallResult call_procedure(std::string_view name, std::string_view arg = {});
 // Starts the procedure on a new thread (stack of 25000 bytes asked) and does not wait.
 CallResult start_procedure(std::string_view name, std::string_view arg = {});
+
+// What the user is told when a procedure that the menu or a window names is not in this build.
+std::string not_built_text(std::string_view name);
+// Shows that text in a message box on the calling thread and waits for the answer.
+void tell_not_built(std::string_view name);
 
 // The DocumentKey: the ProcedureKey with every ":" replaced by "_".
 std::string document_key(std::string_view procedure_key);

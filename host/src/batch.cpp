@@ -1,0 +1,240 @@
+#include "batch.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "kep55/kep55.h"
+#include "quento/quento.h"
+#include "rt/error.h"
+#include "rt/registry.h"
+#include "rt/text.h"
+#include "rt/thread.h"
+
+namespace host {
+
+namespace {
+
+// What happened during the run, as the handlers saw it.
+struct Happenings {
+  std::mutex m;
+  std::string end_text;   // the stop box's "end" was chosen
+  std::string stop_text;  // a runtime stop ended a procedure
+  int stop_code = 0;
+  std::vector<std::string> errors;
+};
+
+std::string one_line(std::string s) {
+  for (std::size_t i = 0; (i = s.find('|', i)) != std::string::npos;) s.replace(i, 1, " / ");
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+bool same_procedure(const std::string& shown, const Procedure& p) {
+  return rt::equal_nocase(shown, p.name) || (!p.key.empty() && rt::equal_nocase(shown, p.key));
+}
+
+void print_menus(const rt::ui::WindowView& v) {
+  for (const auto& c : v.controls) {
+    if (c.kind != rt::ui::ControlKind::Menu && c.kind != rt::ui::ControlKind::Item) continue;
+    int depth = 0;
+    for (int p = c.parent; p > 0 && p <= static_cast<int>(v.controls.size());
+         p = v.controls[static_cast<std::size_t>(p - 1)].parent)
+      ++depth;
+    std::string state = !c.visible ? " (oculto)" : c.disabled ? " (deshabilitado)" : "";
+    std::cout << "    " << std::string(static_cast<std::size_t>(depth) * 2, ' ')
+              << (c.kind == rt::ui::ControlKind::Menu ? "menú " : "") << "\"" << c.text << "\"" << state
+              << "\n";
+  }
+}
+
+}  // namespace
+
+rt::ui::Script batch_script(const Options& o, const Procedure& procedure, std::string& error) {
+  rt::ui::Script s;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      error = "no se puede leer el guion " + o.script;
+      return s;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = rt::ui::Script::from_json(text.str(), &error);
+    if (!parsed) {
+      error = o.script + ": " + error;
+      return s;
+    }
+    s = std::move(*parsed);
+  }
+  rt::ui::Scene& dest = s.window("O_GETDEV");
+  dest.choose("?KEP:DESTINO", "?Destino:" + (o.dest.empty() ? std::string("Pantalla") : o.dest));
+  if (!o.tmpfile.empty()) dest.type("?KEP:TMPFILE", o.tmpfile);
+  dest.press("?Aceptar");
+  rt::ui::Scene& preview = s.preview(procedure.name);
+  if (!o.export_format.empty()) {
+    preview.command("Exportacion");
+    s.window("KEP55:WINEXPEXCEL").choose("?Formato", o.export_format).press("?Exportar");
+  }
+  if (o.print || o.dest == "Disco")
+    preview.print();
+  else
+    preview.close_preview();
+  return s;
+}
+
+int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const Setup& setup) {
+  // Every name --set gives must be a variable of the process before anything runs.
+  for (auto& [name, value] : o.sets)
+    if (!rt::Registry::global().find(name)) {
+      std::cerr << "zelk: --set: no hay ninguna variable global " << name << "\n";
+      return kExitUsage;
+    }
+  std::string script_error;
+  rt::ui::Script script = batch_script(o, p, script_error);
+  if (!script_error.empty()) {
+    std::cerr << "zelk: " << script_error << "\n";
+    return kExitUsage;
+  }
+  auto headless = std::make_shared<rt::ui::HeadlessDisplay>(std::move(script));
+  if (o.verbose) headless->set_log([](const std::string& line) { std::cerr << "  · " << line << "\n"; });
+  rt::ui::install_display(headless);
+
+  Happenings seen;
+  rt::ErrorClass host_errors;
+  host_errors.Init(rt::thread_error_status());
+  host_errors.set_sink([&seen](const rt::ErrorReport& r) {
+    std::string text = r.text + (r.file.empty() ? "" : "|" + r.file);
+    {
+      std::lock_guard lock(seen.m);
+      seen.errors.push_back(one_line(text));
+    }
+    rt::ui::message(text, "ZELK - Error", rt::ui::Icon::Hand, rt::ui::ButtonOk);
+  });
+  rt::set_stop_handler([&seen](int code, const std::string& text) {
+    std::lock_guard lock(seen.m);
+    seen.stop_code = code;
+    seen.stop_text = text;
+  });
+  rt::ui::set_end_handler([&seen](const std::string& text) {
+    std::lock_guard lock(seen.m);
+    seen.end_text = text;
+  });
+
+  const std::size_t files_before = kep55::written_files().size();
+  kep55::KEP55_INIT(&host_errors, nullptr);
+  quento::QUENTO_INIT(&host_errors, nullptr);
+  module.entry().init(&host_errors, nullptr);
+
+  std::atomic<int> called{-1};
+  std::atomic<int> response{0};
+  std::string name = p.name, arg = o.argument;
+  auto sets = o.sets;
+  bool bad_value = false;
+  std::string bad_set;
+  std::mutex bad_m;
+  bool started = rt::start_thread(
+      [&] {
+        // Per-thread globals belong to the procedure's thread, so the values are set there.
+        for (auto& [var, value] : sets)
+          if (!rt::Registry::global().find(var)->set_text(value)) {
+            std::lock_guard lock(bad_m);
+            bad_value = true;
+            bad_set = var + "=" + value;
+            return;
+          }
+        called = module.entry().call(name.c_str(), arg.c_str());
+        response = rt::GLOBALRESPONSE.get();
+      },
+      25000);
+  bool ended = started && rt::wait_for_threads(o.timeout_s * 1000);
+  if (started && !ended) {
+    // Whatever is still open is closed, as when the host ends.
+    for (auto& w : headless->windows())
+      if (!w.closed) rt::ui::post_input(w.id, rt::ui::make_input(rt::ui::UserInput::Kind::Close));
+    ended = rt::wait_for_threads(10000);
+  }
+
+  // What the run showed and wrote.
+  std::cout << p.name << " (" << p.kind << "), usuario " << setup.user
+            << (setup.group.empty() ? std::string() : " (" + setup.group + ")") << ", base de datos "
+            << setup.database << "\n";
+  bool window_opened = false;
+  for (auto& w : headless->windows()) {
+    window_opened = window_opened || same_procedure(w.procedure, p);
+    std::cout << "  ventana \"" << w.title << "\" (" << w.procedure << ")\n";
+    print_menus(w.last);
+  }
+  std::string last_message;
+  for (auto& m : headless->messages()) {
+    last_message = one_line(m.request.box.text);
+    std::cout << "  mensaje: " << last_message << " [" << rt::ui::button_name(m.answer) << "]\n";
+  }
+  for (auto& pv : headless->previews())
+    std::cout << "  vista previa \"" << pv.title << "\": " << pv.pages
+              << (pv.pages == 1 ? " página" : " páginas")
+              << (pv.answer == rt::ui::PreviewAnswer::Print ? ", impresa" : "") << "\n";
+  auto files = kep55::written_files();
+  for (std::size_t i = files_before; i < files.size(); ++i) std::cout << "  archivo: " << files[i] << "\n";
+  for (auto& [path, what] : headless->files())
+    std::cout << "  archivo ofrecido: " << path << " (" << what << ")\n";
+  {
+    std::lock_guard lock(seen.m);
+    if (!seen.stop_text.empty())
+      std::cout << "  detenido: error " << seen.stop_code << ": " << one_line(seen.stop_text) << "\n";
+  }
+  if (o.verbose)
+    for (auto& e : headless->errors()) std::cerr << "  guion: " << e << "\n";
+
+  // Did it complete?
+  std::string why;
+  {
+    std::lock_guard lock(seen.m);
+    if (!started)
+      why = "no se pudo iniciar el proceso";
+    else if (!ended)
+      why = "no terminó en " + std::to_string(o.timeout_s) + " segundos";
+    else if (bad_value)
+      why = "--set " + bad_set + ": el valor no sirve para esa variable";
+    else if (!seen.end_text.empty())
+      why = "se pidió terminar la aplicación: " + one_line(seen.end_text);
+    else if (called == ZELK_CALL_NOT_BUILT)
+      why = "no está en esta versión";
+    else if (called == ZELK_CALL_STOPPED)
+      why = "error " + std::to_string(seen.stop_code) + ": " + seen.stop_text;
+    else if (called != ZELK_CALL_DONE)
+      why = "no se pudo ejecutar";
+    else if (p.kind == "report" && response != rt::RequestCompleted)
+      why = last_message.empty() ? "cancelado" : "cancelado (" + last_message + ")";
+    else if ((p.kind == "window" || p.kind == "menu" || p.kind == "selection list" || p.kind == "form") &&
+             !window_opened)
+      why = "la ventana no se abrió" + (last_message.empty() ? std::string() : " (" + last_message + ")");
+  }
+
+  module.entry().kill();
+  quento::QUENTO_KILL();
+  kep55::KEP55_KILL();
+  rt::ui::set_end_handler({});
+  rt::set_stop_handler({});
+  if (!ended) {
+    // A procedure still runs: the library cannot be unloaded under it.
+    std::cerr << "zelk: " << p.name << " no se completó: " << why << "\n";
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(kExitNotCompleted);
+  }
+  rt::ui::install_display(nullptr);
+  module.unload();
+  if (!why.empty()) {
+    std::cerr << "zelk: " << p.name << " no se completó: " << why << "\n";
+    return kExitNotCompleted;
+  }
+  std::cout << "  completado\n";
+  return kExitDone;
+}
+
+}  // namespace host

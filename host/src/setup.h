@@ -1,0 +1,37 @@
+// What the host sets before the module starts: the user's folders, the settings, the database
+// (the embedded demo database when nothing else is set) and the user context.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "rt/data/status.h"
+#include "rt/settings.h"
+#include "vord55/demo.h"
+
+namespace host {
+
+struct Setup {
+  rt::UserPaths paths;
+  std::filesystem::path settings_file;
+  rt::Settings settings;
+  bool settings_found = false;
+  bool demo = false;        // the embedded demo database is in use
+  std::string database;     // what the data layer was pointed at, for messages
+  std::string user, group;  // the user context as set
+};
+
+// Reads the settings and sets folders, database and user context. False with `errors` when the
+// module cannot run with them; `notes` tell what was done on the way (a demo database made).
+bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors, std::vector<std::string>& notes);
+
+// The demo payroll and its users' rights ("admin" may run everything, "consulta" only to view).
+rt::data::Status write_demo(const std::string& path, int scale, vord55::DemoStats* stats);
+
+// The default user of the demo database when nothing names one.
+inline constexpr const char* kDemoUser = "admin";
+inline constexpr const char* kDefaultApplication = "ZELK";
+
+}  // namespace host

@@ -1,0 +1,3 @@
+#include "kep55/kep55.h"
+
+RT_LIBRARY_ENTRY(kep55, KEP55)

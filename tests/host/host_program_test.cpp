@@ -1,0 +1,224 @@
+// The zelk program, run as a separate process with its own home folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kep55/rights.h"
+#include "rt/data/backend.h"
+#include "vord55/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "zelk-host-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    home = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
+
+  // Runs the program with HOME set to the test's own folder and no XDG folders.
+  Ran zelk(std::vector<std::string> args) {
+    Ran r;
+    std::string out = (home / "stdout").string(), err = (home / "stderr").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+      std::vector<char*> argv{const_cast<char*>(ZELK_PROGRAM)}, envp;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      for (auto& v : env) envp.push_back(v.data());
+      envp.push_back(nullptr);
+      ::execve(ZELK_PROGRAM, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read(out);
+    r.err = read(err);
+    return r;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  // A payroll database where "ana" may run the menu.
+  std::string database_with_menu_right(bool right) {
+    std::string path = (home / "nomina.db").string();
+    vord55::Fixture db(path, {}, false);
+    EXPECT_TRUE(db.ok()) << db.status().message();
+    rt::data::Status st;
+    auto c = rt::data::open_connection({rt::data::Kind::SQLite, path, {}}, st);
+    EXPECT_TRUE(c) << st.message();
+    EXPECT_TRUE(kep55::put_user(*c, "ana", "Ana", "NOMINA").ok());
+    kep55::Rights r;
+    r.granted = true;
+    r.adi = 1;
+    if (right) {
+      EXPECT_TRUE(kep55::put_rights(*c, "ana", "ZELK", "welk:Mnu", r).ok());
+    }
+    return path;
+  }
+
+  fs::path home;
+};
+
+TEST_F(HostProgram, ListShowsEveryProcedureAnd108ExportedNames) {
+  Ran r = zelk({"list"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  int rows = 0, exported = 0;
+  std::vector<std::string> internal;
+  std::regex row(R"(^(\S+)\s+(.+?)\s+(exported|internal)\s+(built|not built)$)");
+  for (auto& l : lines(r.out)) {
+    std::smatch m;
+    if (!std::regex_match(l, m, row)) continue;
+    ++rows;
+    if (m[3] == "exported") {
+      ++exported;
+    } else {
+      internal.push_back(m[1]);
+    }
+  }
+  EXPECT_EQ(rows, 109);
+  EXPECT_EQ(exported, 108);
+  EXPECT_EQ(internal, std::vector<std::string>{"WEL:HCC673SR"});
+  EXPECT_NE(r.out.find("ZELK:INIT"), std::string::npos);
+  EXPECT_NE(r.out.find("ZELK:KILL"), std::string::npos);
+  EXPECT_NE(r.out.find("WELK:MNU"), std::string::npos);
+}
+
+TEST_F(HostProgram, NamesThatCannotRunSaySoAndExitNonZero) {
+  Ran listed = zelk({"list"});
+  std::string not_built;
+  for (auto& l : lines(listed.out))
+    if (l.size() > 10 && l.compare(l.size() - 10, 10, " not built") == 0 &&
+        l.find("report") != std::string::npos) {
+      not_built = l.substr(0, l.find(' '));
+      break;
+    }
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{"run", "WEL:NOEXISTE"}, 2, "WEL:NOEXISTE no es un procedimiento"},
+      {{"run", "WEL:HCC673SR"}, 2, "interno"},
+      {{"run", "ZELK:INIT"}, 2, "entrada del módulo"},
+      {{"run", "WELK:MNU", "--dest", "Fax"}, 2, "destino desconocido"},
+      {{"run", "WELK:MNU", "--export", "PDF"}, 2, "formato de exportación desconocido"},
+      {{"bailar"}, 2, "orden desconocida"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    Ran r = zelk(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  if (!not_built.empty()) {
+    Ran r = zelk({"run", not_built});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find(not_built + " no está en esta versión"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HostProgram, TheMenuRunsInBatchShowingItsThirtyItemsForAUserWithItsRight) {
+  std::string db = database_with_menu_right(true);
+  Ran r = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("ventana \"Módulo de Informes\" (WELK:MNU)"), std::string::npos);
+  int items = 0, menus = 0;
+  for (auto& l : lines(r.out)) {
+    if (l.find("menú \"") != std::string::npos) {
+      ++menus;
+    } else if (l.find("    ") == 0 && l.find_first_not_of(' ') != std::string::npos &&
+               l[l.find_first_not_of(' ')] == '"') {
+      ++items;
+    }
+  }
+  EXPECT_EQ(menus, 5);
+  EXPECT_EQ(items, 30);
+  EXPECT_NE(r.out.find("\"Por &Agrupacion de Conceptos  \""), std::string::npos);  // trailing blanks kept
+}
+
+TEST_F(HostProgram, AUserWithoutTheRightGetsNoMenuAndTheRunFailsWithTheReason) {
+  std::string db = database_with_menu_right(false);
+  Ran r = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("WELK:MNU no se completó: la ventana no se abrió"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Módulo de Informes"), std::string::npos);
+}
+
+TEST_F(HostProgram, SetRefusesUnknownGlobalsAndValuesThatDoNotFit) {
+  std::string db = database_with_menu_right(true);
+  Ran unknown = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:NOEXISTE=1"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("GLO:NOEXISTE"), std::string::npos);
+  Ran bad = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "glo:sinnom=uno"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("--set glo:sinnom=uno"), std::string::npos) << bad.err;
+  Ran good = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:ANO_D=2024"});
+  EXPECT_EQ(good.code, 0) << good.err;
+}
+
+TEST_F(HostProgram, AMissingDatabaseIsAnErrorButWithoutSettingsTheDemoIsMadeOnFirstUse) {
+  Ran missing = zelk({"run", "WELK:MNU", "--db", (home / "no-existe.db").string()});
+  EXPECT_EQ(missing.code, 4);
+  EXPECT_NE(missing.err.find("no existe la base de datos"), std::string::npos) << missing.err;
+
+  Ran first = zelk({});
+  ASSERT_EQ(first.code, 0) << first.err;
+  fs::path demo = home / ".local/share/zelk/zelk.db";
+  EXPECT_TRUE(fs::exists(demo));
+  EXPECT_NE(first.err.find("base de datos de demostración creada"), std::string::npos);
+  EXPECT_NE(first.out.find("Módulo de Informes"), std::string::npos);
+  Ran again = zelk({});  // the second run uses it as it is
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.err.find("creada"), std::string::npos);
+}
+
+TEST_F(HostProgram, DemoDbWritesTheDemoDatabaseWhereAsked) {
+  fs::path db = home / "demo.db";
+  Ran r = zelk({"demo-db", db.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(db));
+  EXPECT_NE(r.out.find("300 empleados"), std::string::npos) << r.out;
+  Ran menu = zelk({"run", "WELK:MNU", "--db", db.string(), "--user", "admin"});
+  EXPECT_EQ(menu.code, 0) << menu.err;
+  Ran bad = zelk({"demo-db", db.string(), "--scale", "0"});
+  EXPECT_EQ(bad.code, 2);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "zelk_test_support.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "kep55/kep55.h"
+#include "rt/data/connection.h"
+#include "rt/thread.h"
+
+namespace zelktest {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zelk-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+rt::data::Connection& connection() {
+  rt::data::Status st;
+  auto c = rt::data::thread_connection(st);
+  if (!c) throw std::runtime_error("no connection: " + st.message());
+  return *c;
+}
+}  // namespace
+
+void ModuleTest::SetUp() {
+  dir = std::make_unique<TempDir>();
+  db = std::make_unique<vord55::Fixture>(dir->file("payroll.db"));
+  ASSERT_TRUE(db->ok()) << db->status().message();
+  kep55::KEP_USUARIO = "ana";
+  kep55::KEP_APLICACION = "ZELK";
+  kep55::KEP_GRUPO = "NOMINA";
+  kep55::KEP_CNFOPCION = "7.2  ";
+  ASSERT_TRUE(kep55::put_group(connection(), "NOMINA", "Nómina").ok());
+  ASSERT_TRUE(kep55::put_user(connection(), "ana", "Ana Pérez", "NOMINA").ok());
+  rt::GLOBALREQUEST = 0;
+  rt::GLOBALRESPONSE = 0;
+  install(rt::ui::Script{});
+}
+
+void ModuleTest::TearDown() {
+  rt::wait_for_threads(10000);
+  rt::ui::install_display(nullptr);
+  rt::data::close_thread_connection();
+  db.reset();
+  dir.reset();
+}
+
+void ModuleTest::install(rt::ui::Script script) {
+  headless = std::make_shared<rt::ui::HeadlessDisplay>(std::move(script));
+  rt::ui::install_display(headless);
+}
+
+void ModuleTest::grant(const std::string& procedure, rt::BYTE adi, rt::BYTE mod, rt::BYTE bor,
+                       rt::BYTE veronly) {
+  kep55::Rights r;
+  r.granted = true;
+  r.adi = adi;
+  r.mod = mod;
+  r.bor = bor;
+  r.veronly = veronly;
+  ASSERT_TRUE(kep55::put_rights(connection(), "ana", "ZELK", procedure, r).ok());
+}
+
+void ModuleTest::rule(const std::string& procedure, const std::string& control, const std::string& noejec,
+                      const std::string& ver) {
+  kep55::ControlRule r{control, noejec, ver};
+  ASSERT_TRUE(kep55::put_control_rule(connection(), "ZELK", procedure, "NOMINA", r).ok());
+}
+
+void ModuleTest::add(const std::string& table, const vord55::FieldValues& fields) {
+  auto st = db->add(table, fields);
+  ASSERT_TRUE(st.ok()) << st.message();
+}
+
+}  // namespace zelktest

@@ -1,0 +1,145 @@
+// What a parameter window states about itself: its procedure key, layout, rights control names,
+// files, defaults, selection lists, lookups, range rules, option toggles and routing table. The
+// DialogManager does the rest, so a window's source is this table and whatever it alone does.
+//
+//   zelk::DialogSpec spec;
+//   spec.procedure_key = "Wel:men03052";
+//   spec.module = "ZELK015";
+//   spec.control_names = {"?GLO:TIPO_NOM", ..., "?Close"};
+//   spec.close_button = "?Close";
+//   spec.relate_file = "CPR";
+//   spec.use_files = {"EMP", "NOM", "CPT"};
+//   spec.ask_defaults = {{"GLO:CLASIF_INF", "Concepto"}, {"GLO:TIPO_INF", "Detallado"}};
+//   spec.lists[1] = telvin::NOM_SLCNOM;
+//   spec.file_lookups.push_back({.entry = "?GLO:TIPO_NOM", .button = "?CallLookup", .list = 1,
+//                                .file = "NOM", .key = "NOM:NOMLLAVE", .key_field = "NOM:TIPO_NOM",
+//                                .dependents = {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}}});
+//   spec.routers.push_back({.button = "?Button3",
+//                           .routes = {{{{"GLO:TIPO_INF", "Detallado"}, {"GLO:CLASIF_INF", "Concepto"}},
+//                                       "WEL:ACU610R"}, ...}});
+//
+// Designated initializers leave out what a window does not use without a warning.
+//
+// Variables are named as the code names them: globals ("GLO:ANO_D") and record-buffer fields
+// ("CPR:ANO"), found without regard to case through the procedure's bindings, then the registry.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rt/text.h"
+#include "rt/ui/window.h"
+
+namespace zelk {
+
+// A control of the window by its name ("?GLO:DESDE") or by its number.
+struct Ctl {
+  Ctl() = default;
+  Ctl(const char* control_name) : name(control_name) {}             // NOLINT(implicit)
+  Ctl(std::string control_name) : name(std::move(control_name)) {}  // NOLINT(implicit)
+  Ctl(int control_number) : number(control_number) {}               // NOLINT(implicit)
+
+  std::string name;
+  int number = 0;
+
+  // The control's number in `w`; 0 when there is none.
+  int in(const rt::ui::Window& w) const { return number ? number : (name.empty() ? 0 : w.number(name)); }
+  bool empty() const { return number == 0 && name.empty(); }
+};
+
+// A value copied from one variable into another: `to` := `from`.
+struct Copy {
+  std::string to{};
+  std::string from{};
+};
+
+// A variable set to a fixed text.
+struct Preset {
+  std::string variable{};
+  std::string value{};
+};
+
+// "To" follows "from": after a "from" entry or its button, the copies are made when the first
+// pair's "to" is blank (ToBlank) or compares less than or equal to its "from" (ToNotAbove).
+struct RangeRule {
+  enum class When { ToBlank, ToNotAbove };
+  When when = When::ToBlank;
+  std::vector<Copy> copies{};
+};
+
+// A lookup whose list the window opens through Run(list, 4): the typed value goes into the key
+// field of the file's record buffer and is fetched by the key; when it is missing the list opens.
+struct FileLookup {
+  Ctl entry{};
+  Ctl button{};  // the "..." next to it; empty when none
+  rt::USHORT list = 0;
+  std::string file{};              // "NOM"
+  std::string key{};               // "NOM:NOMLLAVE"
+  std::string key_field{};         // "NOM:TIPO_NOM": the typed value in, the chosen value out
+  std::vector<Copy> dependents{};  // after the lookup: {"GLO:CLASE_NOM", "NOM:CLASE_NOM"}
+  std::optional<RangeRule> range{};
+};
+
+// One file a direct lookup reads, chosen by the text of its selector.
+struct DirectTarget {
+  std::string when{};            // "Concepto"
+  std::string file{};            // "CPT"
+  std::string key{};             // "CPT:CPTLLAVE"
+  std::string key_field{};       // "CPT:CONCEPTO"
+  std::function<void()> list{};  // FSK:SLCCPT: reads GLOBALREQUEST, leaves GLOBALRESPONSE
+};
+
+// A lookup whose file and list depend on another value (the concept or employee range by
+// GLO:CLASIF_INF). For any other value of the selector no list opens.
+struct DirectLookup {
+  Ctl entry{};
+  Ctl button{};
+  std::string selector{};  // "GLO:CLASIF_INF"
+  std::vector<DirectTarget> targets{};
+  std::optional<RangeRule> range{};
+};
+
+// A drop list of options shows or hides a group of controls: the group is shown, then hidden
+// again when the option holds one of `hide_when`.
+struct Toggle {
+  Ctl control{};
+  std::vector<Ctl> group{};
+  std::vector<std::string> hide_when{};
+};
+
+// One row of a routing table: every condition holds (a variable's text, trailing blanks ignored,
+// equals the given text) and the procedure is called. A row without conditions always holds.
+struct Route {
+  std::vector<Preset> when{};
+  std::string procedure{};  // "WEL:ACU610R"
+};
+
+// A button that calls the first route whose conditions hold, on the window's thread.
+struct Router {
+  Ctl button{};
+  std::vector<Route> routes{};
+  bool ignore_case = false;  // compares exact unless the window says otherwise
+};
+
+struct DialogSpec {
+  std::string procedure_key{};                          // "Wel:men03052"
+  std::string procedure{};                              // catalogue name "WEL:MEN03052", for the Display
+  std::string module{};                                 // layout module "ZELK015"
+  std::string structure = "WINDOW";                     // "MenuWindow" for the menu
+  std::vector<std::string> control_names{};             // per-control rules, in their order
+  Ctl close_button{};                                   // ends the window cancelled; empty: none
+  std::string relate_file{};                            // opened with its related files
+  std::vector<std::string> use_files{};                 // opened alone
+  std::vector<Preset> ask_defaults{};                   // set every time the window opens
+  std::map<rt::USHORT, std::function<void()>> lists{};  // what Run(number, request) opens
+  std::vector<FileLookup> file_lookups{};
+  std::vector<DirectLookup> direct_lookups{};
+  std::vector<Toggle> toggles{};
+  std::vector<Router> routers{};
+};
+
+}  // namespace zelk
