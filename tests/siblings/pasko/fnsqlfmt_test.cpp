@@ -32,8 +32,13 @@ const std::string kSelect = "SELECT ID FROM HOS WHERE V = ";
 // 10,000 characters, eight of them quotes, whose literal makes "SELECT ... V = <literal>" exactly
 // 10,039 characters long: the longest statement the data layer takes.
 std::string longest_value() {
-  std::string v(9992, 'a');
-  for (int i = 0; i < 8; ++i) v.insert(static_cast<std::size_t>(1000 + i * 1000), "'");
+  // 9992 letters with a quote before each thousandth one (built by appending: g++ 12 warns
+  // falsely on insert here).
+  std::string v;
+  for (int i = 0; i < 9992; ++i) {
+    if (i >= 1000 && i % 1000 == 0 && i <= 8000) v += '\'';
+    v += 'a';
+  }
   return v;
 }
 
