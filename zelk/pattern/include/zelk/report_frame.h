@@ -1,0 +1,136 @@
+// The standard report procedure. A report is its layout file plus a class derived from
+// StandardReport that states only what differs: its key and layout, its files, its set-up, its
+// driver (process view, filter and order), what it does per record, its LineFile line and its
+// export columns. The frame does the rest: the per-thread text file and view, the progress
+// window, the destination dialog, the rights check, the printer for "Disco", the walk, page
+// delivery, the preview with "Exportacion", Alt+F11, and the way out.
+//
+//   class ACU610R final : public zelk::StandardReport { ... };
+//   void WEL_ACU610R() { ACU610R().Run(); }
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "rt/data/manager.h"
+#include "rt/data/table.h"
+#include "rt/data/text_file.h"
+#include "rt/data/view.h"
+#include "rt/registry.h"
+#include "rt/report/report.h"
+#include "rt/text.h"
+#include "zelk/export_queues.h"
+#include "zelk/output_delivery.h"
+#include "zelk/output_files.h"
+#include "zelk/report_sql.h"
+
+namespace zelk {
+
+class ReportRunner;
+
+// What one report keeps per thread: made on its first call on a thread, reused by its later
+// calls there, destroyed when the thread ends.
+struct ReportThreadItems {
+  rt::data::TextFile ASC4{5000};
+  std::unique_ptr<rt::data::View> view;
+};
+
+// The process view a report walks.
+struct ReportDriver {
+  rt::data::FileManager* primary = nullptr;  // the thread's file the view runs over
+  rt::data::RelationManager* relation = nullptr;
+  const rt::data::KeyDef* sort_key = nullptr;  // none: the order text alone
+  std::string step_key;                        // "CPT:CONCEPTO": progress along this key
+  std::string provisional_filter = " ";
+};
+
+// The view of the driver that reads only the system-variable row "Rpt:Logo", so that one
+// TakeRecord runs the report's own SQL.
+ReportDriver OnePassDriver();
+// Its filter text (built with the SQL literal of "RPT:LOGO").
+std::string one_pass_filter();
+
+class StandardReport {
+ public:
+  virtual ~StandardReport();
+
+  // The procedure body: answers (and leaves in GLOBALRESPONSE) 1 completed, 2 cancelled.
+  rt::BYTE Run();
+
+  // ---- what each report states ----
+  virtual std::string_view ProcedureKey() const = 0;   // "wel:acu610r"
+  virtual std::string_view ProcedureName() const = 0;  // "WEL:ACU610R"
+  virtual std::string_view Module() const = 0;         // "ZELK008"
+
+ protected:
+  // Locals the layout names (LOC:...).
+  virtual void BindLocals(rt::Bindings& vars) { (void)vars; }
+  // Globals the view filter names, under the names the filter uses ("glo:desde").
+  virtual void BindFilterNames(rt::Bindings& names) { (void)names; }
+  // Files: the main relation opened, the others put to use; and their closing in Kill.
+  virtual rt::data::Status OpenFiles() = 0;
+  virtual void CloseFiles() = 0;
+  // The report's own set-up after its files are open.
+  virtual void SetUp() {}
+  virtual ReportDriver Driver() = 0;
+  // The view's filter and order texts; false keeps the provisional filter.
+  virtual bool BuildFilter(std::string& filter, std::string& order) {
+    (void)filter, (void)order;
+    return false;
+  }
+  // Report properties of the report's own (new page after a footer, ...).
+  virtual void ReportProperties(rt::report::Report& report) { (void)report; }
+  // 2 leaves the record out.
+  virtual int ValidateRecord() { return 0; }
+  virtual void TakeRecord() = 0;
+  // The page header's logo image control.
+  virtual int LogoControl() const { return 14; }
+  // A report with export fills its columns and title here; without, the preview has no
+  // "Exportacion".
+  virtual bool HasExport() const { return false; }
+  virtual void FillExportColumns() {}
+  // The LineFile is "Archivo"'s only, as in every report.
+  virtual bool HasLineFile() const { return true; }
+
+  // ---- what the frame gives a report during the run ----
+  rt::report::Report& report();
+  // Prints a detail; a page that cannot be written stops the walk (the user is told once).
+  bool Print(std::string_view detail);
+  // The progress window's text line, refreshed.
+  void ShowProgress(std::string_view text);
+  // Keeps the progress window alive in a long loop: every `threshold` rows its pending events
+  // are taken once. False when the user cancelled meanwhile.
+  bool ProgressYield(int threshold = 200);
+  // The statement set on the file; a refusal is the stop box (going on: false, no rows).
+  bool RunSql(rt::data::File& file, std::string_view statement, const SqlOptions& opt = {});
+  rt::data::TextFile& ASC4();
+  // The record of ASC4 cleared and a builder over it, for the report's LineFile line;
+  // AddLine then writes it when the destination is "Archivo".
+  LineBuilder Line();
+  void AddLine();
+  bool WritesLineFile() const;
+  ExportQueues& Export() { return export_; }
+  OutputFaults& Faults() { return faults_; }
+  rt::BYTE RightsSum() const { return rights_sum_; }
+  // The run was cancelled, or a page could not be written.
+  bool Stopped() const;
+
+ private:
+  friend class ReportRunner;
+  friend class RecordProcessor;
+  friend class PageViewer;
+
+  ReportRunner* runner_ = nullptr;
+  ReportThreadItems* items_ = nullptr;
+  ExportQueues export_;
+  OutputFaults faults_;
+  rt::BYTE rights_sum_ = 0;
+  long yield_count_ = 0;
+};
+
+// The page geometry line of a report's layout module ("#REPORT,AT(...)...").
+std::string geometry_line(std::string_view module);
+
+}  // namespace zelk

@@ -1,0 +1,149 @@
+#include "zelk/report_frame.h"
+
+#include <map>
+#include <mutex>
+
+#include "pasko/pasko.h"
+#include "report_runner.h"
+#include "rt/progress.h"
+#include "rt/thread.h"
+#include "rt/ui/display.h"
+#include "rt/ui/layout.h"
+#include "vord55/vord55.h"
+
+namespace zelk {
+
+namespace {
+
+// One once-guard per report (its state is per thread) and, per thread, the items of every report
+// that ran there.
+rt::ThreadOnceGuard& once_guard(std::string_view procedure) {
+  static std::mutex m;
+  static std::map<std::string, std::unique_ptr<rt::ThreadOnceGuard>, std::less<>> guards;
+  std::lock_guard lock(m);
+  auto it = guards.find(procedure);
+  if (it == guards.end())
+    it = guards.emplace(std::string(procedure), std::make_unique<rt::ThreadOnceGuard>()).first;
+  return *it->second;
+}
+
+using ItemsMap = std::map<std::string, std::shared_ptr<ReportThreadItems>, std::less<>>;
+rt::ThreadLocal<std::shared_ptr<ItemsMap>> thread_items_map;
+
+}  // namespace
+
+ReportDriver OnePassDriver() {
+  ReportDriver d;
+  d.primary = &vord55::Access_VSV;
+  d.relation = &vord55::Relate_VSV;
+  d.provisional_filter = " ";
+  return d;
+}
+
+std::string one_pass_filter() {
+  return "UPPER(VSV:IDVARIABLE) = " + pasko::FNSQLFMT(rt::upper("Rpt:Logo"));
+}
+
+std::string geometry_line(std::string_view module) {
+  const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
+  if (!j) return {};
+  rt::report::ReportLayout layout;
+  if (!rt::report::parse_report(j->dump(), layout)) return {};
+  return rt::report::geometry_line(layout);
+}
+
+StandardReport::~StandardReport() = default;
+
+rt::BYTE StandardReport::Run() {
+  // Per-thread set-up: the report's text file and process view, made once on each thread.
+  rt::ThreadOnceGuard& guard = once_guard(ProcedureName());
+  std::shared_ptr<ItemsMap>& map = thread_items_map.get();
+  if (!map) map = std::make_shared<ItemsMap>();
+  if (!guard.begin()) {
+    auto items = std::make_shared<ReportThreadItems>();
+    if (rt::data::FileManager* primary = Driver().primary)
+      items->view = std::make_unique<rt::data::View>(*primary);
+    (*map)[std::string(ProcedureName())] = std::move(items);
+    guard.end();
+  }
+  items_ = (*map)[std::string(ProcedureName())].get();
+
+  rt::BYTE progress = 0;
+  rt::Bindings vars;
+  BindLocals(vars);
+  rt::ui::Window::Made made =
+      rt::make_progress_window(Module(), progress, vars, std::string(ProcedureName()));
+  if (!made) {
+    rt::ui::message(made.error, std::string(ProcedureName()), rt::ui::Icon::Hand);
+    rt::GLOBALRESPONSE = rt::RequestCancelled;
+    return rt::RequestCancelled;
+  }
+  faults_ = OutputFaults(std::string(ProcedureKey()));
+  export_ = ExportQueues{};
+  yield_count_ = 0;
+
+  struct Reset {
+    StandardReport& r;
+    ~Reset() { r.runner_ = nullptr; }
+  } reset{*this};
+  ReportRunner runner(*made.window, *this, progress, vars);
+  runner_ = &runner;
+  const rt::BYTE response = runner.Run();
+  rt::GLOBALRESPONSE = response;
+  return response;
+}
+
+rt::report::Report& StandardReport::report() {
+  return runner_->Report();
+}
+
+bool StandardReport::Print(std::string_view detail) {
+  if (Stopped()) return false;
+  rt::report::Status st = runner_->Report().print(detail);
+  if (st) return true;
+  runner_->ReportFailure(st.message);
+  runner_->SetResponse(rt::RequestCancelled);
+  return false;
+}
+
+void StandardReport::ShowProgress(std::string_view text) {
+  if (runner_ && runner_->window()) runner_->window()->set_text(rt::kProgressUserString, rt::clip(text));
+}
+
+bool StandardReport::ProgressYield(int threshold) {
+  if (yield_count_ > threshold) {
+    runner_->SetTimer(1);
+    runner_->ProcessPendingEvents();
+    yield_count_ = 0;
+  }
+  ++yield_count_;
+  return !Stopped();
+}
+
+bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, const SqlOptions& opt) {
+  return run_sql(file, statement, opt);
+}
+
+rt::data::TextFile& StandardReport::ASC4() {
+  return items_->ASC4;
+}
+
+bool StandardReport::WritesLineFile() const {
+  return HasLineFile() && current_output_target() == OutputTarget::Archivo;
+}
+
+LineBuilder StandardReport::Line() {
+  return LineBuilder(ASC4().record());
+}
+
+void StandardReport::AddLine() {
+  if (WritesLineFile()) add_record(ASC4(), faults_);
+}
+
+bool StandardReport::Stopped() const {
+  if (!runner_) return true;
+  if (runner_->Response != 0 && runner_->Response != rt::RequestCompleted) return true;
+  return runner_->ReportOpened() && !runner_->Report().status();
+}
+
+}  // namespace zelk

@@ -1,0 +1,249 @@
+#include "report_runner.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "kep55/kep55.h"
+#include "rt/date.h"
+#include "rt/progress.h"
+#include "rt/thread.h"
+#include "vord55/globals.h"
+#include "zelk/library.h"
+#include "zelk/procedures.h"
+
+namespace zelk {
+
+namespace {
+// Statement and filter texts fit buffers of 10040 characters with the terminator.
+constexpr std::size_t kMaxFilterChars = 10039;
+}  // namespace
+
+// ---- RecordProcessor ----
+
+int RecordProcessor::ValidateRecord() {
+  if (report_.ValidateRecord() == kRecordFiltered) return kRecordFiltered;
+  return ProcessClass::ValidateRecord();
+}
+
+int RecordProcessor::TakeRecord() {
+  const int level = ProcessClass::TakeRecord();
+  report_.TakeRecord();
+  return level;
+}
+
+// ---- PageViewer ----
+
+void PageViewer::Open() {
+  PrintPreviewClass::Open();
+  if (!report_.HasExport()) return;
+  CreateItem(kExportCommand);
+  SetItemAttribute(kExportCommand, HighestControl() + 300);
+  SetItemText(kExportCommand, kExportCommandText);
+  ShowItem(kExportCommand);
+}
+
+int PageViewer::TakeEvent() {
+  PrintPreviewClass::TakeEvent();
+  if (report_.HasExport() && event().type == rt::ui::EventType::Accepted &&
+      event().control == kExportCommand) {
+    report_.FillExportColumns();
+    report_.Export().run_exporter(report_.ProcedureKey());
+    ++exports_;
+  }
+  return rt::Level::GoOn;
+}
+
+// ---- ReportRunner ----
+
+ReportRunner::ReportRunner(rt::ui::Window& progress_window, StandardReport& report, rt::BYTE& progress,
+                           rt::Bindings& vars)
+    : rt::ReportManager(progress_window),
+      Processor(report),
+      Viewer(report),
+      report_(report),
+      progress_(progress),
+      vars_(vars) {}
+
+ReportRunner::~ReportRunner() {
+  restore_printer();
+}
+
+// The printer switched for "Disco" goes back on every way out of the report, so that the next
+// report, whatever its destination, prints where the user's printer is.
+void ReportRunner::restore_printer() {
+  if (!printer_switched_) return;
+  printer_switched_ = false;
+  // The whole setting as it was: KEP:SAVPRINTER holds only 30 characters of the device name.
+  rt::report::Printer& p = rt::report::Printer::global();
+  p.set_device(printer_before_.device);
+  p.set_to_file(printer_before_.to_file);
+  p.set_file(printer_before_.file);
+}
+
+int ReportRunner::Init() {
+  const std::string key(report_.ProcedureKey());
+  if (rt::ErrorClass* e = CurrentErrors()) e->SetProcedureName(key);                  // 1
+  RequestAtStart = rt::GLOBALREQUEST.get();                                           // 2
+  if (int level = rt::ReportManager::Init(); level != rt::Level::GoOn) return level;  // 3
+  VCRRequest = &rt::VCRREQUEST;                                                       // 4
+  Errors = CurrentErrors();
+  report_.BindFilterNames(filter_names_);  // 5
+  kep55::KEP_PROCESO = key;                // 6
+  vord55::GLO_FECHA = rt::today();
+  vord55::GLO_HORA = rt::clock_now();
+
+  kep55::O_GETDEV();  // 7
+  if (rt::GLOBALREQUEST.get() == rt::RequestCancelled || kep55::KEP_PROCESO.get().clip().empty())
+    return rt::Level::Fatal;
+
+  if (current_output_target() == OutputTarget::Disco) {  // 8
+    rt::report::Printer& p = rt::report::Printer::global();
+    printer_before_ = p.settings();
+    kep55::KEP_SAVPRINTER = p.device();
+    printer_switched_ = true;
+    p.set_device(kep55::KEP_GENPRINT.get().str());
+    p.set_to_file(true);
+    p.set_file(disk_print_file_name());
+  }
+  SetCopies(kep55::KEP_NCOPIAS.get());  // 9
+  rt::GLOBALREQUEST = 0;                // 10
+  rt::GLOBALRESPONSE = 0;
+  AddItem(ModuleTranslator());  // 11
+
+  kep55::KEP_PROCESO = key;  // 12
+  if (kep55::O_VERIFI(kep55::KEP_USUARIO.get().view(), kep55::KEP_APLICACION.get().view(), key) == 0)
+    return rt::Level::Fatal;
+  report_.rights_sum_ = static_cast<rt::BYTE>(kep55::KEP_A_ADI.get() + kep55::KEP_A_MOD.get() +
+                                              kep55::KEP_A_BOR.get() + kep55::KEP_A_VERONLY.get());
+
+  if (rt::data::Status st = report_.OpenFiles(); !st) {  // 13
+    report_.CloseFiles();
+    return rt::Level::Fatal;  // the data library has told CurrentErrors
+  }
+  FilesOpened = 1;
+  report_.SetUp();  // 14
+
+  Open();                                // 15
+  window()->alert(rt::ui::Key::AltF12);  // 16
+  window()->alert(rt::ui::Key::AltF11);
+
+  if (report_.WritesLineFile()) {  // 17
+    if (recreate_empty(report_.ASC4(), line_file_name(), report_.Faults()))
+      kep55::record_written_file(line_file_name());
+  }
+  SetTimer(10);  // 18
+
+  const ReportDriver d = report_.Driver();
+  has_stepper_ = !d.step_key.empty();
+  if (has_stepper_) Stepper.Init(5, 3);          // 19
+  rt::data::View& view = *report_.items_->view;  // 20
+  Processor.Init(view, d.relation, rt::kProgressPctText, &progress_, has_stepper_ ? &Stepper : nullptr,
+                 d.step_key);
+  Processor.SetBindings(&filter_names_);
+  if (d.sort_key) Processor.AddSortOrder(*d.sort_key);
+  Processor.SetFilter(d.provisional_filter);
+  AddItem(rt::kProgressCancel, rt::RequestCancelled);  // 21
+
+  if (int level = rt::ReportManager::Init(Processor, report_.Module(), vars_, &Viewer);  // 22
+      level != rt::Level::GoOn)
+    return level;
+  window()->set_text(rt::kProgressUserString, "");  // 23
+  Processor.SetQuickScan(1, 1);                     // 24
+  SetPrintWithoutPreview(false);                    // 25
+  Viewer.SetINIManager(CurrentIni());               // 26
+  Viewer.SetAllowUserZoom(true);
+  Viewer.AddItem(ModuleTranslator());
+  Viewer.SetMaximize(true);
+  SetAlerts();
+
+  if (report_.BuildFilter(filter_, order_)) {  // 27
+    filter_ = rt::clip(filter_);
+    order_ = rt::clip(order_);
+    if (filter_.size() > kMaxFilterChars || order_.size() > kMaxFilterChars) {
+      ReportFailure("El filtro del informe pasa de 10039 caracteres; el informe no se ejecuta.");
+      return rt::Level::Fatal;
+    }
+    Processor.SetFilter(filter_);
+    if (!order_.empty()) Processor.SetOrder(order_);
+  }
+  return rt::Level::GoOn;  // 28
+}
+
+int ReportRunner::OpenReport() {
+  if (int level = rt::ReportManager::OpenReport(); level != rt::Level::GoOn) return level;
+  rt::report::Report& rpt = Report();
+  const std::string logo = rt::cut(kep55::KEP_LOGO.get().clip(), 254);
+  std::error_code ec;
+  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec)) rpt.set_image(report_.LogoControl(), logo);
+  report_.ReportProperties(rpt);
+  TranslateReport();
+  if (kep55::KEP_SLCFONT.get()) {
+    rpt.set_user_font(kep55::KEP_TYPEFACE.get().str(), kep55::KEP_FONTSIZE.get(), kep55::KEP_FONTCOLOR.get(),
+                      kep55::KEP_FONTSTYLE.get());
+  }
+  if (kep55::KEP_LANDSCAPE.get()) rpt.set_landscape(true);
+  return rt::Level::GoOn;
+}
+
+rt::BYTE ReportRunner::Run(rt::USHORT number, rt::BYTE request) {
+  return rt::ReportManager::Run(number, report_.RightsSum() == 0 ? rt::RequestViewOnly : request);
+}
+
+int ReportRunner::TakeWindowEvent() {
+  const int level = rt::ReportManager::TakeWindowEvent();
+  if (event().type == rt::ui::EventType::AlertKey && event().key == rt::ui::Key::AltF11) {
+    const std::string doc = rt::clip(document_key(report_.ProcedureKey()));
+    if (doc.empty()) return rt::Level::Notify;
+    kep55::O_TRAERTF(doc, kep55::KEP_APLICACION.get().view(), "ZELK", report_.ProcedureKey());
+  }
+  return level;
+}
+
+void ReportRunner::copy_page_names() {
+  MYPREVIEWFILENAME.free();
+  for (const std::string& f : PreviewQueue()) {
+    MYPREVIEWFILENAME.clear();
+    MYPREVIEWFILENAME.buffer.NAME = rt::clip(f);
+    MYPREVIEWFILENAME.add();
+  }
+}
+
+void ReportRunner::AskPreview() {
+  const std::string geometry = Report().is_open() ? Report().geometry_line() : std::string();
+  if (Preview() && Response == rt::RequestCompleted) {
+    CloseLastPage();
+    copy_page_names();
+    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
+    if (PrintWithoutPreview()) {
+      ReleasePages();
+    } else if (ShowPreview()) {
+      ReleasePages();
+    }
+    EmptyPreviewQueue();
+  } else {
+    // Kept as the users know it: the pages made before "Cancel" are still numbered, copied and
+    // mailed.
+    CloseLastPage();
+    copy_page_names();
+    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
+    rt::ReportManager::AskPreview();
+  }
+  if (report_.WritesLineFile()) report_.ASC4().close();
+  std::error_code ec;
+  if (printer_switched_ && std::filesystem::exists(disk_print_file_name(), ec))
+    kep55::record_written_file(disk_print_file_name());
+}
+
+int ReportRunner::Kill() {
+  if (int level = rt::ReportManager::Kill(); level != rt::Level::GoOn) return level;
+  if (FilesOpened) {
+    report_.CloseFiles();
+    FilesOpened = 0;
+  }
+  if (has_stepper_) Stepper.Kill();
+  restore_printer();
+  if (rt::ErrorClass* e = CurrentErrors()) e->SetProcedureName();
+  return rt::Level::GoOn;
+}
+
+}  // namespace zelk

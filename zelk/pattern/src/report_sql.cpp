@@ -1,0 +1,29 @@
+#include "zelk/report_sql.h"
+
+#include "rt/text.h"
+#include "rt/ui/display.h"
+
+namespace zelk {
+
+std::string refusal_text(const rt::data::Status& st, std::string_view statement, const SqlOptions& opt) {
+  switch (opt.form) {
+    case RefusalText::Statement:
+      return st.text + "  " + st.driver_text + " " + std::string(statement);
+    case RefusalText::Table:
+      return st.text + " " + std::string(opt.table_label) + " " + st.driver_text;
+    case RefusalText::Driver:
+      break;
+  }
+  return st.text + " " + st.driver_text;
+}
+
+bool run_sql(rt::data::File& file, std::string_view statement, const SqlOptions& opt) {
+  const std::string text = rt::clip(statement);
+  rt::data::Status st = file.set_sql(text);
+  if (st) return true;
+  if (opt.copy_to_clipboard) rt::ui::set_clipboard(text);
+  rt::ui::stop_box(refusal_text(st, text, opt));
+  return false;
+}
+
+}  // namespace zelk
