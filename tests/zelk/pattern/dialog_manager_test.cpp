@@ -64,19 +64,19 @@ class DialogManagerTest : public zelktest::ModuleTest {
   }
 
   void make_spec() {
-    spec = DialogSpec{};
-    spec.procedure_key = "Wel:prueba";
-    spec.procedure = "WEL:PRUEBA";
-    spec.module = "DIALOGTEST";
-    spec.control_names = {"?GLO:TIPO_NOM", "?GLO:CLASE_NOM", "?CallLookup", "?glo:ano_d", "?CallLookup:2",
+    form = DialogSpec{};
+    form.procedure_key = "Wel:prueba";
+    form.procedure = "WEL:PRUEBA";
+    form.module = "DIALOGTEST";
+    form.control_names = {"?GLO:TIPO_NOM", "?GLO:CLASE_NOM", "?CallLookup", "?glo:ano_d", "?CallLookup:2",
                           "?glo:desde",    "?Button5",       "?Button3",    "?Close"};
-    spec.close_button = "?Close";
-    spec.relate_file = "CPR";
-    spec.use_files = {"EMP", "NOM", "CPT"};
-    spec.ask_defaults = {{"GLO:CLASIF_INF", "Concepto"}, {"GLO:TIPO_INF", "Detallado"}};
-    spec.lists[1] = payrolls.as_function();
-    spec.lists[2] = periods.as_function();
-    spec.file_lookups.push_back({.entry = "?GLO:TIPO_NOM",
+    form.close_button = "?Close";
+    form.relate_file = "CPR";
+    form.use_files = {"EMP", "NOM", "CPT"};
+    form.ask_defaults = {{"GLO:CLASIF_INF", "Concepto"}, {"GLO:TIPO_INF", "Detallado"}};
+    form.lists[1] = payrolls.as_function();
+    form.lists[2] = periods.as_function();
+    form.file_lookups.push_back({.entry = "?GLO:TIPO_NOM",
                                  .button = "?CallLookup",
                                  .list = 1,
                                  .file = "NOM",
@@ -86,7 +86,7 @@ class DialogManagerTest : public zelktest::ModuleTest {
     zelk::RangeRule period_range{
         zelk::RangeRule::When::ToBlank,
         {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}};
-    spec.file_lookups.push_back({"?GLO:ANO_D",
+    form.file_lookups.push_back({"?GLO:ANO_D",
                                  "?CallLookup:2",
                                  2,
                                  "CPR",
@@ -97,12 +97,12 @@ class DialogManagerTest : public zelktest::ModuleTest {
     std::vector<zelk::DirectTarget> by_class = {
         {"Concepto", "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", concepts.as_function()},
         {"Empleado", "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO", employees.as_function()}};
-    spec.direct_lookups.push_back(
+    form.direct_lookups.push_back(
         {"?GLO:DESDE", "?Button5", "GLO:CLASIF_INF", by_class,
          zelk::RangeRule{zelk::RangeRule::When::ToNotAbove, {{"GLO:HASTA", "GLO:DESDE"}}}});
-    spec.direct_lookups.push_back({.entry = "?GLO:HASTA", .selector = "GLO:CLASIF_INF", .targets = by_class});
-    spec.toggles.push_back({1, {2, 3, "?GLO:DESDE", "?Button5", "?GLO:HASTA"}, {"Sumario"}});
-    spec.routers.push_back(
+    form.direct_lookups.push_back({.entry = "?GLO:HASTA", .selector = "GLO:CLASIF_INF", .targets = by_class});
+    form.toggles.push_back({1, {2, 3, "?GLO:DESDE", "?Button5", "?GLO:HASTA"}, {"Sumario"}});
+    form.routers.push_back(
         {.button = "?Button3",
          .routes = {{{{"GLO:TIPO_INF", "Detallado"}, {"GLO:CLASIF_INF", "Concepto"}}, "WEL:NOM652BR"},
                     {{{"GLO:TIPO_INF", "Detallado"}}, "WEL:RPTCCUCONT"},
@@ -120,15 +120,15 @@ class DialogManagerTest : public zelktest::ModuleTest {
   rt::BYTE run(Script script) {
     install(std::move(script));
     manager.reset();  // before the window it manages
-    window = zelk::OpenDialogWindow(spec, vars);
+    window = zelk::OpenDialogWindow(form, vars);
     EXPECT_NE(window, nullptr);
-    manager = std::make_unique<zelk::DialogManager>(*window, spec, &vars);
+    manager = std::make_unique<zelk::DialogManager>(*window, form, &vars);
     return manager->Run();
   }
   std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
   rt::ui::WindowView last() { return *headless->last_view("WEL:PRUEBA"); }
 
-  DialogSpec spec;
+  DialogSpec form;
   rt::Bindings vars;
   FakeList payrolls, periods, concepts, employees;
   std::unique_ptr<rt::ui::Window> window;
@@ -189,7 +189,7 @@ TEST_F(DialogManagerTest, ControlRulesHideDisableOrDisableOnlyForAChange) {
     EXPECT_TRUE(v.find("?CallLookup")->hidden);
     EXPECT_EQ(v.find("?Button3")->disabled, c.informe_disabled);
     EXPECT_FALSE(v.find("?Close")->disabled);  // "2" with a blank SCCVER does nothing
-    EXPECT_EQ(manager->KEPQUEUECTL.records(), spec.control_names.size());
+    EXPECT_EQ(manager->KEPQUEUECTL.records(), form.control_names.size());
   }
 }
 

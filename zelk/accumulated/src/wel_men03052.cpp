@@ -9,7 +9,7 @@ namespace zelk {
 namespace {
 
 const DialogSpec& men03052_spec() {
-  static const DialogSpec spec = [] {
+  static const DialogSpec form = [] {
     DialogSpec s;
     s.procedure_key = "Wel:men03052";
     s.procedure = "WEL:MEN03052";
@@ -73,7 +73,7 @@ const DialogSpec& men03052_spec() {
                           {{{"GLO:TIPO_INF", "Sumario"}}, "WEL:ACU610SR"}}});
     return s;
   }();
-  return spec;
+  return form;
 }
 
 const ProcedureRegistration registration{"WEL:MEN03052",

@@ -19,8 +19,8 @@ std::string security_question(std::string_view procedure_key) {
   return "Define Seguridad en ZELK| para el Procedimiento :| ? " + std::string(procedure_key);
 }
 
-DialogManager::DialogManager(rt::ui::Window& window, const DialogSpec& spec, const rt::Bindings* vars)
-    : WindowManager(window), spec_(spec), vars_(vars) {}
+DialogManager::DialogManager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars)
+    : WindowManager(window), spec_(form), vars_(vars) {}
 
 DialogManager::~DialogManager() = default;
 
@@ -358,20 +358,20 @@ std::string DialogManager::RouteReport(const Router& router) {
 
 // ---- the procedure body ----
 
-std::unique_ptr<rt::ui::Window> OpenDialogWindow(const DialogSpec& spec, const rt::Bindings& vars) {
-  std::string procedure = spec.procedure.empty() ? spec.procedure_key : spec.procedure;
-  auto made = rt::ui::Window::create(spec.module, spec.structure, vars, {procedure});
+std::unique_ptr<rt::ui::Window> OpenDialogWindow(const DialogSpec& form, const rt::Bindings& vars) {
+  std::string procedure = form.procedure.empty() ? form.procedure_key : form.procedure;
+  auto made = rt::ui::Window::create(form.module, form.structure, vars, {procedure});
   if (made) return std::move(made.window);
   if (rt::ErrorClass* e = CurrentErrors())
     e->report(rt::Level::Fatal, kWindowNotOpened,
-              "No se puede abrir la ventana " + spec.structure + " de " + spec.module + ": " + made.error,
-              spec.module);
+              "No se puede abrir la ventana " + form.structure + " de " + form.module + ": " + made.error,
+              form.module);
   return nullptr;
 }
 
-rt::BYTE RunDialog(const DialogSpec& spec) {
+rt::BYTE RunDialog(const DialogSpec& form) {
   rt::Bindings none;
-  return RunDialog<DialogManager>(spec, none);
+  return RunDialog<DialogManager>(form, none);
 }
 
 }  // namespace zelk

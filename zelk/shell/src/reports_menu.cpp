@@ -85,7 +85,7 @@ const std::vector<MenuItem>& reports_menu_items() {
 }
 
 const DialogSpec& reports_menu_spec() {
-  static const DialogSpec spec = [] {
+  static const DialogSpec form = [] {
     DialogSpec s;
     s.procedure_key = "welk:Mnu";
     s.procedure = "WELK:MNU";
@@ -129,7 +129,7 @@ const DialogSpec& reports_menu_spec() {
                        "?InformesDistribucióndeCentrosdeCosto"};
     return s;
   }();
-  return spec;
+  return form;
 }
 
 void WELK_MNU() {

@@ -13,24 +13,24 @@ namespace lists {
 namespace {
 
 // The list cannot run: the caller sees a cancelled list and the user sees why.
-void refuse(const ListSpec& spec, const std::string& why) {
+void refuse(const ListSpec& desc, const std::string& why) {
   rt::GLOBALREQUEST = rt::RequestNone;
   rt::GLOBALRESPONSE = rt::RequestCancelled;
-  rt::ui::message(why, std::string(spec.name), rt::ui::Icon::Hand);
+  rt::ui::message(why, std::string(desc.name), rt::ui::Icon::Hand);
 }
 
-std::string read_error(const ListSpec& spec, const rt::data::Status& st) {
-  return "No se pueden leer las filas de " + spec.table->label() + ".|" + st.message();
+std::string read_error(const ListSpec& desc, const rt::data::Status& st) {
+  return "No se pueden leer las filas de " + desc.table->label() + ".|" + st.message();
 }
 
 // The chosen row no longer exists: the buffer gets at least the key that was shown.
-void put_key(const ListSpec& spec, const KeyRowSource& source, const std::vector<std::string>& key) {
-  const rt::RecordLayout& layout = spec.table->layout();
-  const std::vector<int>& cols = spec.key->columns;
+void put_key(const ListSpec& desc, const KeyRowSource& source, const std::vector<std::string>& key) {
+  const rt::RecordLayout& layout = desc.table->layout();
+  const std::vector<int>& cols = desc.key->columns;
   for (std::size_t i = 0; i < source.fixed().size(); ++i)
-    layout.at(static_cast<std::size_t>(cols[i])).set_text(spec.buffer, source.fixed()[i]);
+    layout.at(static_cast<std::size_t>(cols[i])).set_text(desc.buffer, source.fixed()[i]);
   for (std::size_t i = 0; i < key.size() && i < source.free_columns().size(); ++i)
-    layout.at(static_cast<std::size_t>(source.free_columns()[i])).set_text(spec.buffer, key[i]);
+    layout.at(static_cast<std::size_t>(source.free_columns()[i])).set_text(desc.buffer, key[i]);
 }
 
 }  // namespace
@@ -44,35 +44,35 @@ std::vector<std::string> start_key(const rt::data::TableDef& def, const rt::data
   return out;
 }
 
-void run_list(const ListSpec& spec) {
-  const rt::ui::WindowDef* def = rt::ui::find_window(spec.layout, "WINDOW");
+void run_list(const ListSpec& desc) {
+  const rt::ui::WindowDef* def = rt::ui::find_window(desc.layout, "WINDOW");
   const int list_no = def ? def->number("?List") : 0;
   if (!list_no) {
-    refuse(spec,
-           "La lista " + std::string(spec.name) + " no tiene su ventana " + std::string(spec.layout) + ".");
+    refuse(desc,
+           "La lista " + std::string(desc.name) + " no tiene su ventana " + std::string(desc.layout) + ".");
     return;
   }
   std::vector<Cell> cells;
   std::string error;
-  if (!resolve_cells(*spec.table, *def->control(list_no), cells, error)) {
-    refuse(spec, error);
+  if (!resolve_cells(*desc.table, *def->control(list_no), cells, error)) {
+    refuse(desc, error);
     return;
   }
-  KeyRowSource source(*spec.table, *spec.key, spec.fixed, std::move(cells), spec.scratch);
+  KeyRowSource source(*desc.table, *desc.key, desc.fixed, std::move(cells), desc.scratch);
 
   // Opens at the buffer's record when it exists, else from its first key field on.
-  std::vector<std::string> start = start_key(*spec.table, *spec.key, source.fixed().size(), spec.buffer);
+  std::vector<std::string> start = start_key(*desc.table, *desc.key, source.fixed().size(), desc.buffer);
   const bool exact = source.load(start);
   if (!source.status().ok()) {
-    refuse(spec, read_error(spec, source.status()));
+    refuse(desc, read_error(desc, source.status()));
     return;
   }
   if (!exact && start.size() > 1) start.resize(1);
 
   rt::Bindings vars;
-  auto made = rt::ui::Window::create(*def, vars, {.procedure = std::string(spec.name)});
+  auto made = rt::ui::Window::create(*def, vars, {.procedure = std::string(desc.name)});
   if (!made) {
-    refuse(spec, made.error);
+    refuse(desc, made.error);
     return;
   }
   rt::ui::Window& w = *made.window;
@@ -81,7 +81,7 @@ void run_list(const ListSpec& spec) {
   source.set_error_handler([&](const rt::data::Status& st) {
     if (told) return;
     told = true;
-    rt::ui::message(read_error(spec, st), std::string(spec.name), rt::ui::Icon::Hand);
+    rt::ui::message(read_error(desc, st), std::string(desc.name), rt::ui::Icon::Hand);
   });
 
   rt::BrowseSetup setup;
@@ -91,9 +91,9 @@ void run_list(const ListSpec& spec) {
   setup.start = std::move(start);
   setup.on_select = [&](const rt::BrowseRow& row) {
     if (source.load(row.key))
-      spec.copy(spec.buffer, spec.scratch);
+      desc.copy(desc.buffer, desc.scratch);
     else
-      put_key(spec, source, row.key);
+      put_key(desc, source, row.key);
   };
   rt::SelectionWindow list(w, source, setup, w.number("?Cancel"));
   rt::GLOBALRESPONSE = list.Run();

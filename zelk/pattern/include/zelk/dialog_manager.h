@@ -31,10 +31,10 @@ std::string security_question(std::string_view procedure_key);
 class DialogManager : public rt::WindowManager {
  public:
   // `vars` are the procedure's own names (locals) over the registry; they must outlive the manager.
-  DialogManager(rt::ui::Window& window, const DialogSpec& spec, const rt::Bindings* vars = nullptr);
+  DialogManager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars = nullptr);
   ~DialogManager() override;
 
-  const DialogSpec& spec() const { return spec_; }
+  const DialogSpec& form() const { return spec_; }
   const std::string& ProcedureKey() const { return spec_.procedure_key; }
 
   // The class library's objects every window owns.
@@ -53,7 +53,7 @@ class DialogManager : public rt::WindowManager {
   int TakeAccepted() override;
   int TakeWindowEvent() override;
 
-  // The per-control rules of the user's group over spec().control_names.
+  // The per-control rules of the user's group over form().control_names.
   void ApplyControlRights();
 
   // Lookups. Each answers a level: Notify (5) when the focus went back into the entry.
@@ -95,24 +95,24 @@ class DialogManager : public rt::WindowManager {
   std::vector<rt::data::FileManager*> used_;
 };
 
-// The body of a window procedure: opens the spec's structure from its layout with `vars`, runs
+// The body of a window procedure: opens the form's structure from its layout with `vars`, runs
 // a manager of type M over it and leaves the response in GLOBALRESPONSE (1 completed,
 // 2 cancelled). A layout that cannot be opened is reported and answers cancelled.
 template <class M = DialogManager, class... Args>
-rt::BYTE RunDialog(const DialogSpec& spec, const rt::Bindings& vars, Args&&... args);
-rt::BYTE RunDialog(const DialogSpec& spec);
+rt::BYTE RunDialog(const DialogSpec& form, const rt::Bindings& vars, Args&&... args);
+rt::BYTE RunDialog(const DialogSpec& form);
 
-// Opens the window of the spec; reports the failure and answers null.
-std::unique_ptr<rt::ui::Window> OpenDialogWindow(const DialogSpec& spec, const rt::Bindings& vars);
+// Opens the window of the form; reports the failure and answers null.
+std::unique_ptr<rt::ui::Window> OpenDialogWindow(const DialogSpec& form, const rt::Bindings& vars);
 
 template <class M, class... Args>
-rt::BYTE RunDialog(const DialogSpec& spec, const rt::Bindings& vars, Args&&... args) {
-  std::unique_ptr<rt::ui::Window> w = OpenDialogWindow(spec, vars);
+rt::BYTE RunDialog(const DialogSpec& form, const rt::Bindings& vars, Args&&... args) {
+  std::unique_ptr<rt::ui::Window> w = OpenDialogWindow(form, vars);
   if (!w) {
     rt::GLOBALRESPONSE = rt::RequestCancelled;
     return rt::RequestCancelled;
   }
-  M manager(*w, spec, &vars, std::forward<Args>(args)...);
+  M manager(*w, form, &vars, std::forward<Args>(args)...);
   rt::BYTE response = manager.Run();
   rt::GLOBALRESPONSE = response;
   return response;

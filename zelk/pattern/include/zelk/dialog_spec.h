@@ -2,19 +2,19 @@
 // files, defaults, selection lists, lookups, range rules, option toggles and routing table. The
 // DialogManager does the rest, so a window's source is this table and whatever it alone does.
 //
-//   zelk::DialogSpec spec;
-//   spec.procedure_key = "Wel:men03052";
-//   spec.module = "ZELK015";
-//   spec.control_names = {"?GLO:TIPO_NOM", ..., "?Close"};
-//   spec.close_button = "?Close";
-//   spec.relate_file = "CPR";
-//   spec.use_files = {"EMP", "NOM", "CPT"};
-//   spec.ask_defaults = {{"GLO:CLASIF_INF", "Concepto"}, {"GLO:TIPO_INF", "Detallado"}};
-//   spec.lists[1] = telvin::NOM_SLCNOM;
-//   spec.file_lookups.push_back({.entry = "?GLO:TIPO_NOM", .button = "?CallLookup", .list = 1,
+//   zelk::DialogSpec form;
+//   form.procedure_key = "Wel:men03052";
+//   form.module = "ZELK015";
+//   form.control_names = {"?GLO:TIPO_NOM", ..., "?Close"};
+//   form.close_button = "?Close";
+//   form.relate_file = "CPR";
+//   form.use_files = {"EMP", "NOM", "CPT"};
+//   form.ask_defaults = {{"GLO:CLASIF_INF", "Concepto"}, {"GLO:TIPO_INF", "Detallado"}};
+//   form.lists[1] = telvin::NOM_SLCNOM;
+//   form.file_lookups.push_back({.entry = "?GLO:TIPO_NOM", .button = "?CallLookup", .list = 1,
 //                                .file = "NOM", .key = "NOM:NOMLLAVE", .key_field = "NOM:TIPO_NOM",
 //                                .dependents = {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}}});
-//   spec.routers.push_back({.button = "?Button3",
+//   form.routers.push_back({.button = "?Button3",
 //                           .routes = {{{{"GLO:TIPO_INF", "Detallado"}, {"GLO:CLASIF_INF", "Concepto"}},
 //                                       "WEL:ACU610R"}, ...}});
 //

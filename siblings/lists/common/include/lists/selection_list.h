@@ -38,22 +38,22 @@ struct ListSpec {
 
 // Runs the list on the calling thread. When the table cannot be read or the layout is unusable
 // the user is told why and the list ends cancelled.
-void run_list(const ListSpec& spec);
+void run_list(const ListSpec& desc);
 
 template <class R>
 void run_table_list(std::string_view name, std::string_view layout, R& buffer, const rt::data::KeyDef& key,
                     std::vector<std::string> fixed = {}) {
   R scratch{};
-  ListSpec spec;
-  spec.name = name;
-  spec.layout = layout;
-  spec.table = &R::table();
-  spec.key = &key;
-  spec.fixed = std::move(fixed);
-  spec.buffer = &buffer;
-  spec.scratch = &scratch;
-  spec.copy = [](void* to, const void* from) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
-  run_list(spec);
+  ListSpec desc;
+  desc.name = name;
+  desc.layout = layout;
+  desc.table = &R::table();
+  desc.key = &key;
+  desc.fixed = std::move(fixed);
+  desc.buffer = &buffer;
+  desc.scratch = &scratch;
+  desc.copy = [](void* to, const void* from) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
+  run_list(desc);
 }
 
 // The starting key a list takes from a record buffer: the key's fields after the `fixed` first
