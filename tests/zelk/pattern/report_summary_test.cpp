@@ -1,0 +1,111 @@
+// The summary queue: one entry per key in key order whatever the arrival order, descriptive
+// fields from the group's first row, sums in double precision; every entry emitted once.
+#include "zelk/report_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rt/registry.h"
+
+namespace {
+
+struct Entry {
+  using Self = Entry;
+  rt::CString<5> ANO;
+  rt::CString<3> MES;
+  rt::CString<21> EMPLEADO;
+  rt::String<30> DESCRIPCION;
+  rt::REAL HORAS = 0, DEVENG = 0, DEDUCC = 0, NETO = 0;
+  static const rt::RecordLayout& layout() {
+    static const rt::RecordLayout l{"QLOC",
+                                    {RT_F(ANO), RT_F(MES), RT_F(EMPLEADO), RT_F(DESCRIPCION), RT_F(HORAS),
+                                     RT_F(DEVENG), RT_F(DEDUCC), RT_F(NETO)}};
+    return l;
+  }
+};
+
+const rt::Key<Entry>& key() {
+  static const rt::Key<Entry> k{&Entry::ANO, &Entry::MES, &Entry::EMPLEADO};
+  return k;
+}
+
+struct Row {
+  const char *ano, *mes, *emp, *desc;
+  double horas, deveng, deducc;
+};
+
+void accumulate(rt::Queue<Entry>& q, const Row& r) {
+  zelk::AccumulateSummary(
+      q, key(),
+      [&](Entry& e) {
+        e.ANO = r.ano;
+        e.MES = r.mes;
+        e.EMPLEADO = r.emp;
+      },
+      [&](Entry& e) { e.DESCRIPCION = r.desc; }, {r.horas, r.deveng, r.deducc, r.deveng - r.deducc});
+}
+
+std::vector<std::string> emitted(rt::Queue<Entry>& q) {
+  std::vector<std::string> out;
+  zelk::EmitSummaryRows(q, [&](const Entry& e) {
+    out.push_back(e.ANO.str() + "/" + e.MES.str() + "/" + e.EMPLEADO.str() + " " + e.DESCRIPCION.clip() +
+                  " " + std::to_string(e.HORAS) + " " + std::to_string(e.DEVENG) + " " +
+                  std::to_string(e.DEDUCC) + " " + std::to_string(e.NETO));
+  });
+  return out;
+}
+
+TEST(SummaryQueue, OneEntryPerKeyInKeyOrderWithTheFirstRowsDescription) {
+  rt::Queue<Entry> q;
+  // Employee by employee, as a report by employee reads them; the same key comes back later.
+  const Row rows[] = {{"2024", "02", "E001", "Febrero", 1, 100, 0},
+                      {"2024", "01", "E001", "Enero", 2, 0, 30},
+                      {"2024", "01", "E002", "Enero", 4, 50, 0},
+                      {"2024", "02", "E001", "Otra", 0.25, 0.1, 0.2},
+                      {"2023", "12", "E002", "Diciembre", 8, 10, 0}};
+  for (const Row& r : rows) accumulate(q, r);
+  EXPECT_EQ(emitted(q), (std::vector<std::string>{
+                            "2023/12/E002 Diciembre 8.000000 10.000000 0.000000 10.000000",
+                            "2024/01/E001 Enero 2.000000 0.000000 30.000000 -30.000000",
+                            "2024/01/E002 Enero 4.000000 50.000000 0.000000 50.000000",
+                            "2024/02/E001 Febrero 1.250000 100.100000 0.200000 99.900000",
+                        }));
+  // Emitting leaves the queue as it is, and the buffer on the last entry read.
+  EXPECT_EQ(q.records(), 4u);
+  EXPECT_EQ(q.buffer.ANO.str(), "2024");
+  EXPECT_EQ(q.buffer.MES.str(), "02");
+}
+
+TEST(SummaryQueue, AnEmptyQueueEmitsNothingAndKeepsAClearedBuffer) {
+  rt::Queue<Entry> q;
+  EXPECT_TRUE(emitted(q).empty());
+  EXPECT_EQ(q.buffer.ANO.str(), "");
+  EXPECT_EQ(q.buffer.HORAS, 0);
+}
+
+TEST(SummaryQueue, FieldsAreBoundUnderTheirNames) {
+  rt::Queue<Entry> q;
+  rt::Bindings vars;
+  std::vector<std::unique_ptr<rt::FieldVar>> keep;
+  zelk::bind_queue_fields(vars, q, keep);
+  accumulate(q, {"2024", "01", "E001", "Enero", 2, 0, 30});
+  ASSERT_NE(vars.find("QLOC:EMPLEADO"), nullptr);
+  EXPECT_EQ(vars.find("QLOC:EMPLEADO")->text(), "E001");
+  EXPECT_EQ(vars.find("qloc:neto")->real(), -30);
+}
+
+TEST(SummaryValues, SplitByConceptType) {
+  rt::Decimal<11, 2> dev, ded, net;
+  zelk::split_value("1", 1234.565, dev, ded, net);
+  EXPECT_EQ(dev.fixed_text(), "1234.57");
+  EXPECT_EQ(ded.fixed_text(), "0.00");
+  EXPECT_EQ(net.fixed_text(), "1234.57");
+  zelk::split_value("", 80.4, dev, ded, net);  // a missing concept: a deduction
+  EXPECT_EQ(dev.fixed_text(), "0.00");
+  EXPECT_EQ(ded.fixed_text(), "80.40");
+  EXPECT_EQ(net.fixed_text(), "-80.40");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// What the accumulated-value reports share beyond the frame: the period row of the chosen
+// payroll, the header date text, the period-range SQL fragment, the visibility check, the money
+// split of a row, and the summary queue of the summarised reports with AccumulateSummary and
+// EmitSummaryRows.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/decimal.h"
+#include "rt/queue.h"
+#include "rt/record.h"
+#include "rt/registry.h"
+#include "rt/text.h"
+#include "zelk/report_frame.h"
+#include "zelk/report_inkind.h"
+
+namespace zelk {
+
+// Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped, upper-cased) for a period; a
+// missing row leaves the buffer cleared.
+void read_period(std::string_view ano, std::string_view mes, std::string_view prd);
+
+// "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."). Leaves CPR
+// holding the to-period (or cleared).
+std::string period_range_text();
+
+// " ACU.ANO p ACU.MES p ACU.PERIODO   >= 'from' AND  ACU.ANO p ... <= 'to'" over the period
+// globals, p being the concatenation operator.
+std::string acu_period_range(const std::string& p);
+
+// The period globals under the names the filters use ("glo:ano_d" .. "glo:Prd_h").
+void bind_period_names(rt::Bindings& names);
+
+// The process view over the concepts, in code order, with progress along the concept.
+ReportDriver ConceptViewDriver();
+
+// The database's concatenation operator; when the driver has none, the stop box and false.
+bool concat_operator(std::string& p);
+
+// ACU:ANO & ACU:MES & ACU:PERIODO & ACU:CONCEPTO & ACU:EMPLEADO, the progress text of a row.
+std::string acu_row_text();
+
+// GLO:SINNOM 0 and the row of another payroll type or class.
+bool other_payroll();
+
+// KEP:SELFSV cleared, its employee and concept slots set, then O_VERSELFSV(0, mode): false when
+// the user may not see the row.
+bool row_visible(std::string_view employee, std::string_view concept_code, int mode);
+
+// Earning when the concept's type is "1", deduction otherwise; the net is their difference.
+template <int P1, int P2, int P3>
+void split_value(std::string_view concept_type, double value, rt::Decimal<P1, 2>& devenga,
+                 rt::Decimal<P2, 2>& deduce, rt::Decimal<P3, 2>& neto) {
+  devenga = 0;
+  deduce = 0;
+  if (concept_type == "1")
+    devenga = value;
+  else
+    deduce = value;
+  neto = rt::Decimal<P3, 2>(devenga - deduce);
+}
+
+// The four sums a summary entry ends with, from the current row.
+struct SummaryValues {
+  double horas = 0, deveng = 0, deducc = 0, neto = 0;
+};
+
+// Every field of the queue's buffer under its name ("QLOC:ANO"), for the layout; `keep` holds
+// the variables as long as the bindings are used.
+template <class R>
+void bind_queue_fields(rt::Bindings& vars, rt::Queue<R>& q,
+                       std::vector<std::unique_ptr<rt::FieldVar>>& keep) {
+  for (const rt::FieldDesc& f : R::layout().fields()) {
+    keep.push_back(std::make_unique<rt::FieldVar>(f, &q.buffer));
+    vars.bind(f.name, keep.back().get());
+  }
+}
+
+// The entry of the row's key: inserted at its place in key order with its descriptive fields
+// from this first row, or its sums increased. `set_key` fills the key fields of the cleared
+// buffer, `describe` the descriptive ones.
+template <class R, class SetKey, class Describe>
+void AccumulateSummary(rt::Queue<R>& q, const rt::Key<R>& key, SetKey set_key, Describe describe,
+                       const SummaryValues& v) {
+  q.clear();
+  set_key(q.buffer);
+  if (q.get(key)) {
+    q.buffer.HORAS += v.horas;
+    q.buffer.DEVENG += v.deveng;
+    q.buffer.DEDUCC += v.deducc;
+    q.buffer.NETO += v.neto;
+    q.put();
+    return;
+  }
+  describe(q.buffer);
+  q.buffer.HORAS = v.horas;
+  q.buffer.DEVENG = v.deveng;
+  q.buffer.DEDUCC = v.deducc;
+  q.buffer.NETO = v.neto;
+  q.add_sorted(key);
+}
+
+// Every entry in queue order into the buffer, then `emit` (its export row and LineFile line);
+// an entry that cannot be read is passed over. The queue stays as it is.
+template <class R, class Emit>
+std::size_t EmitSummaryRows(rt::Queue<R>& q, Emit emit) {
+  std::size_t emitted = 0;
+  const std::size_t n = q.records();
+  for (std::size_t pos = 1; pos <= n; ++pos) {
+    if (!q.get(pos)) continue;
+    emit(q.buffer);
+    ++emitted;
+  }
+  return emitted;
+}
+
+// The accumulated-value reports: by default one pass (the ACU and VSV relations, the other
+// files through their managers); the money locals, the header date text and the in-kind
+// setting.
+class AccumulatedReport : public StandardReport {
+ protected:
+  rt::Decimal<11, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
+  rt::CString<41> LOC_STRING;
+  InKindRule in_kind;
+
+  void BindLocals(rt::Bindings& vars) override;
+  rt::data::Status OpenFiles() override;
+  void CloseFiles() override;
+  void SetUp() override;
+  ReportDriver Driver() override { return OnePassDriver(); }
+  bool BuildFilter(std::string& filter, std::string& order) override;
+
+  // The employees of the chosen payroll in GLO:DESDE..GLO:HASTA in code order and, for each
+  // (GLO:APENMB set), its accumulated rows in the period range: `row` for each row, false to
+  // stop the run. A refused employee statement shows itself in the stop box; `rows_refused` is
+  // the rows statement's form.
+  void EmployeeLoop(const SqlOptions& rows_refused, const std::function<bool()>& row);
+  // The money split of the current ACU row by the type of the concept in CPT.
+  void split_row();
+  // CPT read by the row's concept; a missing concept leaves the buffer cleared.
+  static void read_concept();
+  // The row's values for AccumulateSummary.
+  SummaryValues row_values() const;
+  // The end of the closing line after the entry's texts: the entry's four sums ("n015.2"), then
+  // ACU:HORAS ("n015.2") and the money locals ("n015") as the loops left them; then written.
+  void ClosingLineSums(LineBuilder& line, const SummaryValues& entry);
+};
+
+// The summary reports over the concepts: the process view over every concept, ACU's relation
+// opened alone, CPR and NOM put to use, the period names for filters.
+class ConceptSummaryReport : public AccumulatedReport {
+ protected:
+  void BindFilterNames(rt::Bindings& names) override { bind_period_names(names); }
+  rt::data::Status OpenFiles() override;
+  void CloseFiles() override;
+  ReportDriver Driver() override { return ConceptViewDriver(); }
+  // Every concept: no concept range is asked in this mode.
+  bool BuildFilter(std::string&, std::string&) override { return false; }
+};
+
+// A report of the Base family with its summary queue QLOC of entries R, whose fields the layout
+// sees by name.
+template <class R, class Base = AccumulatedReport>
+class WithSummaryQueue : public Base {
+ protected:
+  rt::Queue<R> QLOC;
+
+  void BindLocals(rt::Bindings& vars) override {
+    Base::BindLocals(vars);
+    bind_queue_fields(vars, QLOC, qloc_vars_);
+  }
+
+ private:
+  std::vector<std::unique_ptr<rt::FieldVar>> qloc_vars_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,173 @@
+#include "zelk/report_summary.h"
+
+#include "kep55/kep55.h"
+#include "pasko/pasko.h"
+#include "rt/picture.h"
+#include "rt/ui/display.h"
+#include "vord55/vord55.h"
+#include "zelk/globals.h"
+
+namespace zelk {
+
+using namespace vord55;
+
+void read_period(std::string_view ano, std::string_view mes, std::string_view prd) {
+  Access_CPR.clear();
+  CPR.TIPO_NOM = rt::upper(GLO_TIPO_NOM.get().clip());
+  CPR.CLASE_NOM = rt::upper(GLO_CLASE_NOM.get().clip());
+  CPR.ANO = ano;
+  CPR.MES = mes;
+  CPR.PERIODO = prd;
+  if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+}
+
+std::string period_range_text() {
+  read_period(GLO_ANO_D.get().view(), GLO_MES_D.get().view(), GLO_PRD_D.get().view());
+  const rt::LONG first = CPR.F_INI;
+  read_period(GLO_ANO_H.get().view(), GLO_MES_H.get().view(), GLO_PRD_H.get().view());
+  const rt::LONG last = CPR.F_FIN;
+  return "Desde " + rt::format_picture("d6.", first) + " Hasta " + rt::format_picture("d6.", last);
+}
+
+std::string acu_period_range(const std::string& p) {
+  const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
+  const std::string to = GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str();
+  return " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + "  >= " + pasko::FNSQLFMT(from) + " AND " +
+         " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + " <= " + pasko::FNSQLFMT(to);
+}
+
+void bind_period_names(rt::Bindings& names) {
+  names.bind("glo:ano_d", &GLO_ANO_D);
+  names.bind("glo:mes_d", &GLO_MES_D);
+  names.bind("glo:prd_d", &GLO_PRD_D);
+  names.bind("glo:ano_h", &GLO_ANO_H);
+  names.bind("glo:mes_h", &GLO_MES_H);
+  names.bind("glo:Prd_h", &GLO_PRD_H);
+}
+
+ReportDriver ConceptViewDriver() {
+  ReportDriver d;
+  d.primary = &Access_CPT;
+  d.relation = &Relate_CPT;
+  d.sort_key = &CPT_CPTLLAVE;
+  d.step_key = "CPT:CONCEPTO";
+  return d;
+}
+
+bool concat_operator(std::string& p) {
+  if (rt::data::Status st = driver_pegar(p); !st) {
+    rt::ui::stop_box(st.text + " " + st.driver_text);
+    return false;
+  }
+  return true;
+}
+
+std::string acu_row_text() {
+  return ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
+}
+
+bool other_payroll() {
+  return GLO_SINNOM.get() == 0 && !(ACU.TIPO_NOM.str() == GLO_TIPO_NOM.get().str() &&
+                                    ACU.CLASE_NOM.str() == GLO_CLASE_NOM.get().str());
+}
+
+bool row_visible(std::string_view employee, std::string_view concept_code, int mode) {
+  kep55::SELFSV_t& selfsv = kep55::KEP_SELFSV.get();
+  rt::clear_record(selfsv);
+  selfsv.EMPLEADO = employee;
+  selfsv.CONCEPTO = concept_code;
+  return pasko::O_VERSELFSV(0, static_cast<rt::BYTE>(mode)) != 0;
+}
+
+void AccumulatedReport::BindLocals(rt::Bindings& vars) {
+  vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
+  vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
+  vars.bind_value("LOC:NETO", LOC_NETO);
+  vars.bind_value("LOC:STRING", LOC_STRING);
+}
+
+rt::data::Status AccumulatedReport::OpenFiles() {
+  for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
+    r->SetOpenRelated();
+    if (rt::data::Status st = r->Open(); !st) return st;
+  }
+  for (rt::data::FileManager* f : {&Access_CPR, &Access_NOM, &Access_CPT, &Access_EMP})
+    if (rt::data::Status st = f->UseFile(); !st) return st;
+  return {};
+}
+
+void AccumulatedReport::CloseFiles() {
+  Relate_ACU.Close();
+  Relate_VSV.Close();
+}
+
+void AccumulatedReport::SetUp() {
+  LOC_STRING = period_range_text();
+  in_kind.read(0);
+}
+
+bool AccumulatedReport::BuildFilter(std::string& filter, std::string& order) {
+  filter = one_pass_filter();
+  order.clear();
+  return true;
+}
+
+void AccumulatedReport::EmployeeLoop(const SqlOptions& rows_refused, const std::function<bool()>& row) {
+  const std::string employees =
+      " SELECT * FROM EMP  WHERE  EMP.TIPO_NOM   = " + pasko::FNSQLFMT(GLO_TIPO_NOM.get().view()) + " and " +
+      " EMP.CLASE_NOM  = " + pasko::FNSQLFMT(GLO_CLASE_NOM.get().view()) + " and " +
+      " EMP.EMPLEADO  >= " + pasko::FNSQLFMT(GLO_DESDE.get().view()) + " and " +
+      " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_HASTA.get().view()) + " ORDER BY EMP.EMPLEADO";
+  if (!RunSql(Access_EMP, employees, {RefusalText::Statement, true, {}})) return;
+  std::string p;
+  if (!concat_operator(p)) return;
+  while (!Stopped() && Access_EMP.next() == rt::data::Step::Row) {
+    if (!ProgressYield()) return;
+    GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
+    const std::string rows =
+        "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = " + pasko::FNSQLFMT(EMP.EMPLEADO.view()) + " AND " +
+        acu_period_range(p) + " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO";
+    if (!RunSql(Access_ACU, rows, rows_refused)) return;
+    while (!Stopped() && Access_ACU.next() == rt::data::Step::Row)
+      if (!row()) return;
+  }
+}
+
+void AccumulatedReport::split_row() {
+  split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
+}
+
+void AccumulatedReport::read_concept() {
+  Access_CPT.clear();
+  CPT.CONCEPTO = ACU.CONCEPTO.view();
+  if (!Access_CPT.Fetch(CPT_CPTLLAVE)) Access_CPT.clear();
+}
+
+SummaryValues AccumulatedReport::row_values() const {
+  return {ACU.HORAS, LOC_DEVENGA.to_real(), LOC_DEDUCE.to_real(), LOC_NETO.to_real()};
+}
+
+void AccumulatedReport::ClosingLineSums(LineBuilder& line, const SummaryValues& entry) {
+  line.number("n015.2", entry.horas)
+      .number("n015.2", entry.deveng)
+      .number("n015.2", entry.deducc)
+      .number("n015.2", entry.neto)
+      .number("n015.2", ACU.HORAS)
+      .number("n015", LOC_DEVENGA)
+      .number("n015", LOC_DEDUCE)
+      .number("n015", LOC_NETO);
+  AddLine();
+}
+
+rt::data::Status ConceptSummaryReport::OpenFiles() {
+  if (rt::data::Status st = Relate_ACU.Open(); !st) return st;
+  for (rt::data::FileManager* f : {&Access_CPR, &Access_NOM})
+    if (rt::data::Status st = f->UseFile(); !st) return st;
+  return {};
+}
+
+void ConceptSummaryReport::CloseFiles() {
+  Relate_ACU.Close();
+}
+
+}  // namespace zelk
