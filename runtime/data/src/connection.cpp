@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "pg_backend.h"
 #include "rt/text.h"
 
 namespace rt::data {
@@ -48,8 +49,7 @@ std::unique_ptr<Connection> open_connection(const Settings& s, Status& st, bool 
     case Kind::SQLite:
       return open_sqlite(s, st, create);
     case Kind::PostgreSQL:
-      st = Status::error(kFileSystemError, "PostgreSQL todavía no está disponible en esta versión");
-      return nullptr;
+      return open_postgres(s, st, create);
   }
   st = Status::error(kFileSystemError, "tipo de base de datos desconocido");
   return nullptr;
