@@ -8,6 +8,7 @@
 #include "module.h"
 #include "options.h"
 #include "setup.h"
+#include "web_run.h"
 
 namespace host {
 namespace {
@@ -44,7 +45,7 @@ int demo_db(const Options& o) {
   return kExitDone;
 }
 
-int run(const Options& o) {
+int run(const Options& o, bool web) {
   ModuleLibrary module;
   std::string error;
   if (!module.load(o.library, error)) {
@@ -79,7 +80,7 @@ int run(const Options& o) {
     for (auto& e : errors) std::cerr << "zelk: " << e << "\n";
     return kExitSetup;
   }
-  return run_batch(o, module, *p, setup);
+  return web ? run_web(o, module, *p, setup) : run_batch(o, module, *p, setup);
 }
 
 }  // namespace
@@ -98,5 +99,5 @@ int main(int argc, char** argv) {
     return host::kExitDone;
   }
   if (o.command == "demo-db") return host::demo_db(o);
-  return host::run(o);
+  return host::run(o, host::web_wanted(o, args));
 }

@@ -1,0 +1,408 @@
+#include "web_display.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "kep55/kep55.h"
+
+namespace host::web {
+
+namespace {
+
+using nlohmann::json;
+using rt::ui::UserInput;
+
+constexpr std::size_t kLogLimit = 2000;
+
+json rect_json(const rt::ui::Rect& r) {
+  return json::array({r.x, r.y, r.w, r.h});
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string text_field(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int int_field(const json& j, const char* key, int otherwise = 0) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_integer() ? it->get<int>() : otherwise;
+}
+
+std::uint64_t id_field(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
+}
+
+}  // namespace
+
+json view_json(const rt::ui::WindowView& v) {
+  json controls = json::array();
+  for (const auto& c : v.controls) {
+    json o = {{"number", c.number},     {"parent", c.parent},      {"kind", rt::ui::kind_name(c.kind)},
+              {"name", c.name},         {"text", c.text},          {"value", c.value},
+              {"tip", c.tip},           {"icon", c.icon},          {"hidden", c.hidden},
+              {"visible", c.visible},   {"disabled", c.disabled},  {"readonly", c.readonly},
+              {"required", c.required}, {"default", c.is_default}, {"selected", c.selected},
+              {"checked", c.checked},   {"progress", c.progress},  {"rect", rect_json(c.rect)}};
+    if (!c.items.empty()) o["items"] = c.items;
+    if (!c.headings.empty()) o["headings"] = c.headings;
+    if (!c.rows.empty()) o["rows"] = c.rows;
+    controls.push_back(std::move(o));
+  }
+  return {{"id", v.id},
+          {"module", v.module},
+          {"structure", v.structure},
+          {"title", v.title},
+          {"procedure", v.procedure},
+          {"rect", rect_json(v.rect)},
+          {"font", {{"face", v.font.face}, {"size", v.font.size}, {"style", v.font.style}}},
+          {"focus", v.focus},
+          {"version", v.version},
+          {"controls", std::move(controls)}};
+}
+
+// One thing the browser asked a preview to do; done on the preview's own thread.
+struct WebDisplay::PreviewJob {
+  std::string action;
+  int number = 0, number2 = 0;
+  std::promise<Outcome> done;
+  std::string png;  // render: the page's bytes
+};
+
+struct WebDisplay::PreviewEntry {
+  std::uint64_t id = 0;
+  rt::ui::PreviewModel* model = nullptr;
+  rt::ui::PagePreviewModel* pages = nullptr;  // null when the model cannot draw pages
+  std::deque<std::shared_ptr<PreviewJob>> jobs;
+  nlohmann::json desc;  // made on the preview's thread: the browser's threads never touch the model
+  bool running = true;
+};
+
+WebDisplay::WebDisplay() = default;
+
+WebDisplay::~WebDisplay() {
+  shutdown();
+}
+
+void WebDisplay::push(json event) {
+  event["seq"] = ++seq_;
+  log_.emplace_back(seq_, std::move(event));
+  while (log_.size() > kLogLimit) log_.pop_front();
+  changed_.notify_all();
+}
+
+void WebDisplay::window_opened(const rt::ui::WindowView& view) {
+  std::lock_guard lock(m_);
+  windows_[view.id] = view;
+  push({{"type", "window"}, {"view", view_json(view)}});
+}
+
+void WebDisplay::window_changed(const rt::ui::WindowView& view) {
+  window_opened(view);
+}
+
+void WebDisplay::window_closed(rt::ui::WindowId id) {
+  std::lock_guard lock(m_);
+  windows_.erase(id);
+  push({{"type", "closed"}, {"id", id}});
+}
+
+void WebDisplay::message_shown(const rt::ui::MessageRequest& r) {
+  std::lock_guard lock(m_);
+  json buttons = json::array();
+  for (unsigned b = rt::ui::ButtonOk; b <= rt::ui::ButtonCancel; b <<= 1)
+    if (r.box.buttons & b) buttons.push_back(rt::ui::button_name(b));
+  unsigned def = r.box.default_button;
+  json e = {{"type", "message"},
+            {"id", r.id},
+            {"owner", r.owner},
+            {"caption", r.box.caption},
+            {"lines", r.lines},
+            {"icon", static_cast<int>(r.box.icon)},
+            {"buttons", std::move(buttons)},
+            {"default", def ? std::string(rt::ui::button_name(def)) : std::string()}};
+  messages_[r.id] = e;
+  push(std::move(e));
+}
+
+void WebDisplay::message_closed(std::uint64_t id) {
+  std::lock_guard lock(m_);
+  if (messages_.erase(id)) push({{"type", "message_closed"}, {"id", id}});
+}
+
+void WebDisplay::set_clipboard(const std::string& text) {
+  std::lock_guard lock(m_);
+  clipboard_ = text;
+  push({{"type", "clipboard"}, {"text", text}});
+}
+
+std::string WebDisplay::clipboard() const {
+  std::lock_guard lock(m_);
+  return clipboard_;
+}
+
+std::vector<std::string> WebDisplay::run_files() {
+  return kep55::written_files();
+}
+
+void WebDisplay::file_offered(const std::string& path, const std::string& description) {
+  auto files = run_files();
+  json f = {{"type", "file"},
+            {"name", std::filesystem::path(path).filename().string()},
+            {"description", description}};
+  // Only a file the run recorded as written can be fetched; others are named, not served.
+  for (std::size_t i = files.size(); i-- > 0;)
+    if (files[i] == path) {
+      f["index"] = i;
+      break;
+    }
+  offered_.push_back(f);
+  push(f);
+}
+
+void WebDisplay::offer_file(const std::string& path, const std::string& description) {
+  std::lock_guard lock(m_);
+  file_offered(path, description);
+}
+
+json WebDisplay::preview_json(const PreviewEntry& p) const {
+  json o = {{"id", p.id},
+            {"title", p.model->title()},
+            {"procedure", p.model->procedure()},
+            {"pages", p.model->page_count()}};
+  json commands = json::array();
+  for (auto& c : p.model->commands()) commands.push_back({{"id", c.id}, {"text", c.text}});
+  o["commands"] = std::move(commands);
+  if (p.pages) {
+    o["page"] = p.pages->current_page();
+    o["zoom"] = p.pages->zoom();
+    o["zoom_name"] = rt::ui::zoom_name(p.pages->zoom());
+  }
+  return o;
+}
+
+rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
+  auto entry = std::make_shared<PreviewEntry>();
+  entry->model = &model;
+  entry->pages = dynamic_cast<rt::ui::PagePreviewModel*>(&model);
+  std::unique_lock lock(m_);
+  if (stopping_) return rt::ui::PreviewAnswer::Close;
+  entry->id = next_preview_++;
+  previews_[entry->id] = entry;
+  entry->desc = preview_json(*entry);
+  push({{"type", "preview"}, {"preview", entry->desc}});
+
+  rt::ui::PreviewAnswer answer = rt::ui::PreviewAnswer::Close;
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !entry->jobs.empty(); });
+    if (stopping_) break;
+    auto job = entry->jobs.front();
+    entry->jobs.pop_front();
+    if (job->action == "print" || job->action == "close") {
+      answer = job->action == "print" ? rt::ui::PreviewAnswer::Print : rt::ui::PreviewAnswer::Close;
+      job->done.set_value(Outcome::ok());
+      break;
+    }
+    // The model runs unlocked: a command may open windows and boxes of its own.
+    lock.unlock();
+    Outcome out;
+    if (job->action == "command") {
+      model.take_command(job->number);
+    } else if (!entry->pages) {
+      out = Outcome::fail(409, "esta vista previa no muestra páginas");
+    } else if (job->action == "page") {
+      entry->pages->go_to_page(job->number);
+    } else if (job->action == "zoom") {
+      if (!rt::ui::valid_zoom(job->number)) out = Outcome::fail(400, "zoom no válido");
+      entry->pages->set_zoom(job->number);
+    } else if (job->action == "viewport") {
+      if (job->number > 0 && job->number2 > 0 && job->number <= 10000 && job->number2 <= 10000)
+        entry->pages->set_viewport(job->number, job->number2);
+      else
+        out = Outcome::fail(400, "tamaño no válido");
+    } else if (job->action == "render") {
+      char tmpl[] = "/tmp/zelk-web-page-XXXXXX";
+      int fd = ::mkstemp(tmpl);
+      if (fd < 0) {
+        out = Outcome::fail(500, "no se pudo crear un archivo temporal");
+      } else {
+        ::close(fd);
+        std::string error, png = std::string(tmpl) + ".png";
+        std::filesystem::rename(tmpl, png);
+        if (entry->pages->render_png(job->number, png, &error))
+          job->png = read_bytes(png);
+        else
+          out = Outcome::fail(404, error.empty() ? "la página no existe" : error);
+        std::error_code ec;
+        std::filesystem::remove(png, ec);
+      }
+    } else {
+      out = Outcome::fail(400, "acción desconocida");
+    }
+    lock.lock();
+    if (job->action != "render") {
+      entry->desc = preview_json(*entry);
+      push({{"type", "preview"}, {"preview", entry->desc}});
+    }
+    job->done.set_value(out);
+  }
+  for (auto& job : entry->jobs) job->done.set_value(Outcome::fail(409, "la vista previa se cerró"));
+  entry->jobs.clear();
+  entry->running = false;
+  previews_.erase(entry->id);
+  push({{"type", "preview_closed"}, {"id", entry->id}});
+  return answer;
+}
+
+json WebDisplay::state() const {
+  std::lock_guard lock(m_);
+  json windows = json::array(), messages = json::array(), previews = json::array();
+  for (auto& [id, v] : windows_) windows.push_back(view_json(v));
+  for (auto& [id, e] : messages_) messages.push_back(e);
+  for (auto& [id, p] : previews_) previews.push_back(p->desc);
+  return {{"seq", seq_},          {"windows", windows}, {"messages", messages},
+          {"previews", previews}, {"files", offered_},  {"clipboard", clipboard_}};
+}
+
+json WebDisplay::events_after(std::uint64_t after, std::chrono::milliseconds wait) const {
+  std::unique_lock lock(m_);
+  changed_.wait_for(lock, wait, [&] { return stopping_ || seq_ > after; });
+  if (after > seq_ || (!log_.empty() && log_.front().first > after + 1)) return {{"reset", true}};
+  json events = json::array();
+  for (auto& [seq, e] : log_)
+    if (seq > after) events.push_back(e);
+  return {{"seq", seq_}, {"events", std::move(events)}, {"ended", stopping_}};
+}
+
+Outcome WebDisplay::input(const json& r) {
+  if (!r.is_object()) return Outcome::fail(400, "se esperaba un objeto");
+  rt::ui::WindowId id = id_field(r, "window");
+  std::string kind = text_field(r, "kind"), control = text_field(r, "control");
+  UserInput in;
+  {
+    std::lock_guard lock(m_);
+    auto w = windows_.find(id);
+    if (w == windows_.end()) return Outcome::fail(404, "la ventana no está abierta");
+    auto number = r.find("control");
+    if (number != r.end() && number->is_number_integer()) {
+      int n = number->get<int>();
+      if (n < 1 || n > static_cast<int>(w->second.controls.size()))
+        return Outcome::fail(400, "la ventana no tiene el control " + std::to_string(n));
+      in.control = n;
+    } else if (!control.empty()) {
+      const rt::ui::ControlView* c = w->second.find(control);
+      if (!c) return Outcome::fail(400, "la ventana no tiene el control " + control);
+      in.control = c->number;
+    }
+  }
+  static const std::map<std::string, UserInput::Kind> kinds = {
+      {"press", UserInput::Kind::Press},   {"type", UserInput::Kind::Type},
+      {"choose", UserInput::Kind::Choose}, {"choose_row", UserInput::Kind::ChooseRow},
+      {"check", UserInput::Kind::Check},   {"focus", UserInput::Kind::Focus},
+      {"key", UserInput::Kind::Key},       {"close", UserInput::Kind::Close},
+      {"resize", UserInput::Kind::Resize}};
+  auto k = kinds.find(kind);
+  if (k == kinds.end()) return Outcome::fail(400, "entrada desconocida \"" + kind + "\"");
+  in.kind = k->second;
+  bool needs_control = in.kind != UserInput::Kind::Key && in.kind != UserInput::Kind::Close &&
+                       in.kind != UserInput::Kind::Resize;
+  if (needs_control && in.control == 0) return Outcome::fail(400, "falta el control");
+  in.text = text_field(r, "text");
+  in.number = int_field(r, "number");
+  in.number2 = int_field(r, "number2");
+  auto on = r.find("on");
+  in.on = on != r.end() && on->is_boolean() && on->get<bool>();
+  if (in.kind == UserInput::Kind::Key) {
+    auto key = rt::ui::parse_key(text_field(r, "key"));
+    if (!key) return Outcome::fail(400, "tecla desconocida");
+    in.key = *key;
+  }
+  if (!rt::ui::post_input(id, std::move(in))) return Outcome::fail(409, "la ventana ya se cerró");
+  return Outcome::ok();
+}
+
+Outcome WebDisplay::answer(const json& r) {
+  if (!r.is_object()) return Outcome::fail(400, "se esperaba un objeto");
+  std::uint64_t id = id_field(r, "id");
+  unsigned button = rt::ui::parse_button(text_field(r, "button"));
+  if (button == 0) return Outcome::fail(400, "botón desconocido");
+  {
+    std::lock_guard lock(m_);
+    if (!messages_.count(id)) return Outcome::fail(404, "el mensaje ya no espera respuesta");
+  }
+  rt::ui::answer_message(id, button);
+  return Outcome::ok();
+}
+
+Outcome WebDisplay::preview_action(std::uint64_t preview, const json& r) {
+  if (!r.is_object()) return Outcome::fail(400, "se esperaba un objeto");
+  static const char* known[] = {"page", "zoom", "viewport", "command", "print", "close"};
+  auto job = std::make_shared<PreviewJob>();
+  job->action = text_field(r, "action");
+  if (std::find(std::begin(known), std::end(known), job->action) == std::end(known))
+    return Outcome::fail(400, "acción desconocida");
+  job->number = int_field(r, job->action == "viewport" ? "width" : "number");
+  job->number2 = int_field(r, "height");
+  auto done = job->done.get_future();
+  {
+    std::lock_guard lock(m_);
+    auto p = previews_.find(preview);
+    if (p == previews_.end() || stopping_) return Outcome::fail(404, "la vista previa no está abierta");
+    p->second->jobs.push_back(job);
+    changed_.notify_all();
+  }
+  // A command may open a dialog that waits for the user: the answer does not wait for it.
+  if (job->action == "command") return Outcome::ok();
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    return Outcome::fail(503, "la vista previa está ocupada");
+  return done.get();
+}
+
+Outcome WebDisplay::preview_page(std::uint64_t preview, int page, std::string& png,
+                                 std::chrono::milliseconds wait) {
+  auto job = std::make_shared<PreviewJob>();
+  job->action = "render";
+  job->number = page;
+  auto done = job->done.get_future();
+  {
+    std::lock_guard lock(m_);
+    auto p = previews_.find(preview);
+    if (p == previews_.end() || stopping_) return Outcome::fail(404, "la vista previa no está abierta");
+    if (page < 1 || page > p->second->desc.value("pages", 0))
+      return Outcome::fail(404, "la página no existe");
+    p->second->jobs.push_back(job);
+    changed_.notify_all();
+  }
+  if (done.wait_for(wait) != std::future_status::ready)
+    return Outcome::fail(503, "la vista previa está ocupada");
+  Outcome out = done.get();
+  if (out.status == 200) png = std::move(job->png);
+  return out;
+}
+
+void WebDisplay::shutdown() {
+  std::lock_guard lock(m_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+std::vector<rt::ui::WindowId> WebDisplay::open_windows() const {
+  std::lock_guard lock(m_);
+  std::vector<rt::ui::WindowId> ids;
+  for (auto& [id, v] : windows_) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace host::web
