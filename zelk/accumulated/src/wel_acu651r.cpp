@@ -12,80 +12,20 @@
 #include "zelk/report_inkind.h"
 #include "zelk/report_summary.h"
 
+#include "concept_range.h"
+
 namespace zelk {
 namespace {
 
 using namespace vord55;
 
-class ACU651R final : public StandardReport {
+class ACU651R final : public ConceptRangeReport {
  public:
   std::string_view ProcedureKey() const override { return "wel:acu651r"; }
   std::string_view ProcedureName() const override { return "WEL:ACU651R"; }
   std::string_view Module() const override { return "ZELK018"; }
 
- protected:
-  int LogoControl() const override { return 2; }
-
  private:
-  rt::Decimal<11, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
-  InKindRule in_kind;
-
-  void BindLocals(rt::Bindings& vars) override {
-    vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
-    vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
-    vars.bind_value("LOC:NETO", LOC_NETO);
-  }
-
-  void BindFilterNames(rt::Bindings& names) override {
-    names.bind("glo:cpt_d", &GLO_CPT_D);
-    names.bind("glo:cpt_h", &GLO_CPT_H);
-    names.bind("glo:ano_d", &GLO_ANO_D);
-    names.bind("glo:mes_d", &GLO_MES_D);
-    names.bind("glo:prd_d", &GLO_PRD_D);
-    names.bind("glo:ano_h", &GLO_ANO_H);
-    names.bind("glo:mes_h", &GLO_MES_H);
-    names.bind("glo:Prd_h", &GLO_PRD_H);
-    names.bind("GLO:E_D", &GLO_E_D);
-    names.bind("GLO:E_H", &GLO_E_H);
-  }
-
-  rt::data::Status OpenFiles() override {
-    Relate_ACU.SetOpenRelated();
-    if (rt::data::Status st = Relate_ACU.Open(); !st) return st;
-    Relate_VSV.SetOpenRelated();
-    if (rt::data::Status st = Relate_VSV.Open(); !st) return st;
-    for (rt::data::FileManager* f : {&Access_CPR, &Access_EMP, &Access_NOM, &Access_CPT})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    Relate_ACU.Close();
-    Relate_VSV.Close();
-  }
-
-  void SetUp() override {
-    LOC_DEVENGA = 0;
-    LOC_DEDUCE = 0;
-    LOC_NETO = 0;
-    in_kind.read(1);
-    Access_NOM.clear();
-    NOM.TIPO_NOM = GLO_TIPO_NOM.get().view();
-    NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
-    if (!Access_NOM.Fetch(NOM_NOMLLAVE)) Access_NOM.clear();
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
-  }
-
-  // Every concept after the first on a page of its own.
-  void ReportProperties(rt::report::Report& rpt) override {
-    if (GLO_SALTO.get() != 0) rpt.set_page_after("?RPT:FOOTER", true);
-  }
 
   std::string row_statement(const std::string& p) const {
     const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();

@@ -1,0 +1,80 @@
+// The common ground of the reports over a concept range between two payroll periods: their money
+// fields, the bound names of their filters, their files, the in-kind rule, the one-pass driver and
+// the new page per concept when GLO:SALTO is set.
+#pragma once
+
+#include "pasko/pasko.h"
+#include "rt/decimal.h"
+#include "vord55/vord55.h"
+#include "zelk/globals.h"
+#include "zelk/report_frame.h"
+#include "zelk/report_inkind.h"
+
+namespace zelk {
+
+class ConceptRangeReport : public StandardReport {
+ protected:
+  int LogoControl() const override { return 2; }
+
+  rt::Decimal<11, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
+  InKindRule in_kind;
+
+  void BindLocals(rt::Bindings& vars) override {
+    vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
+    vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
+    vars.bind_value("LOC:NETO", LOC_NETO);
+  }
+
+  void BindFilterNames(rt::Bindings& names) override {
+    names.bind("glo:cpt_d", &GLO_CPT_D);
+    names.bind("glo:cpt_h", &GLO_CPT_H);
+    names.bind("glo:ano_d", &GLO_ANO_D);
+    names.bind("glo:mes_d", &GLO_MES_D);
+    names.bind("glo:prd_d", &GLO_PRD_D);
+    names.bind("glo:ano_h", &GLO_ANO_H);
+    names.bind("glo:mes_h", &GLO_MES_H);
+    names.bind("glo:Prd_h", &GLO_PRD_H);
+    names.bind("GLO:E_D", &vord55::GLO_E_D);
+    names.bind("GLO:E_H", &vord55::GLO_E_H);
+  }
+
+  rt::data::Status OpenFiles() override {
+    vord55::Relate_ACU.SetOpenRelated();
+    if (rt::data::Status st = vord55::Relate_ACU.Open(); !st) return st;
+    vord55::Relate_VSV.SetOpenRelated();
+    if (rt::data::Status st = vord55::Relate_VSV.Open(); !st) return st;
+    for (rt::data::FileManager* f : {&vord55::Access_CPR, &vord55::Access_EMP, &vord55::Access_NOM, &vord55::Access_CPT})
+      if (rt::data::Status st = f->UseFile(); !st) return st;
+    return {};
+  }
+  void CloseFiles() override {
+    vord55::Relate_ACU.Close();
+    vord55::Relate_VSV.Close();
+  }
+
+  void SetUp() override {
+    LOC_DEVENGA = 0;
+    LOC_DEDUCE = 0;
+    LOC_NETO = 0;
+    in_kind.read(1);
+    vord55::Access_NOM.clear();
+    vord55::NOM.TIPO_NOM = vord55::GLO_TIPO_NOM.get().view();
+    vord55::NOM.CLASE_NOM = vord55::GLO_CLASE_NOM.get().view();
+    if (!vord55::Access_NOM.Fetch(vord55::NOM_NOMLLAVE)) vord55::Access_NOM.clear();
+  }
+
+  ReportDriver Driver() override { return OnePassDriver(); }
+
+  bool BuildFilter(std::string& filter, std::string& order) override {
+    filter = one_pass_filter();
+    order.clear();
+    return true;
+  }
+
+  // Every concept after the first on a page of its own.
+  void ReportProperties(rt::report::Report& rpt) override {
+    if (GLO_SALTO.get() != 0) rpt.set_page_after("?RPT:FOOTER", true);
+  }
+};
+
+}  // namespace zelk
