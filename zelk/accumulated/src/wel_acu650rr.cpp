@@ -13,6 +13,8 @@
 #include "zelk/report_inkind.h"
 #include "zelk/report_summary.h"
 
+#include "concept_range.h"
+
 namespace zelk {
 namespace {
 
@@ -38,54 +40,24 @@ const rt::Key<QLOC_t>& qloc_key() {
   return key;
 }
 
-class ACU650RR final : public StandardReport {
+class ACU650RR final : public ConceptRangeReport {
  public:
   std::string_view ProcedureKey() const override { return "wel:acu650rr"; }
   std::string_view ProcedureName() const override { return "WEL:ACU650RR"; }
   std::string_view Module() const override { return "ZELK019"; }
 
- protected:
-  int LogoControl() const override { return 2; }
-
  private:
-  rt::Decimal<11, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
   rt::CString<41> LOC_STRING;
-  InKindRule in_kind;
   rt::Queue<QLOC_t> QLOC;
 
   void BindLocals(rt::Bindings& vars) override {
-    vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
-    vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
-    vars.bind_value("LOC:NETO", LOC_NETO);
+    ConceptRangeReport::BindLocals(vars);
     vars.bind_value("LOC:STRING", LOC_STRING);
   }
 
   void BindFilterNames(rt::Bindings& names) override {
-    names.bind("glo:cpt_d", &GLO_CPT_D);
-    names.bind("glo:cpt_h", &GLO_CPT_H);
-    names.bind("glo:ano_d", &GLO_ANO_D);
-    names.bind("glo:mes_d", &GLO_MES_D);
-    names.bind("glo:prd_d", &GLO_PRD_D);
-    names.bind("glo:ano_h", &GLO_ANO_H);
-    names.bind("glo:mes_h", &GLO_MES_H);
-    names.bind("glo:Prd_h", &GLO_PRD_H);
-    names.bind("GLO:E_D", &GLO_E_D);
-    names.bind("GLO:E_H", &GLO_E_H);
+    ConceptRangeReport::BindFilterNames(names);
     names.bind_value("loc:string", LOC_STRING);
-  }
-
-  rt::data::Status OpenFiles() override {
-    Relate_ACU.SetOpenRelated();
-    if (rt::data::Status st = Relate_ACU.Open(); !st) return st;
-    Relate_VSV.SetOpenRelated();
-    if (rt::data::Status st = Relate_VSV.Open(); !st) return st;
-    for (rt::data::FileManager* f : {&Access_CPR, &Access_EMP, &Access_NOM, &Access_CPT})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    Relate_ACU.Close();
-    Relate_VSV.Close();
   }
 
   void SetUp() override {
@@ -98,19 +70,6 @@ class ACU650RR final : public StandardReport {
     NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
     if (!Access_NOM.Fetch(NOM_NOMLLAVE)) Access_NOM.clear();
     LOC_STRING = period_range_text();
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
-  }
-
-  // Every concept after the first on a page of its own.
-  void ReportProperties(rt::report::Report& rpt) override {
-    if (GLO_SALTO.get() != 0) rpt.set_page_after("?RPT:FOOTER", true);
   }
 
   std::string statement(const std::string& p) const {

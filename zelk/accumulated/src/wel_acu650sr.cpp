@@ -13,6 +13,8 @@
 #include "zelk/report_inkind.h"
 #include "zelk/report_summary.h"
 
+#include "concept_range.h"
+
 namespace zelk {
 namespace {
 
@@ -35,53 +37,19 @@ const rt::Key<QLOC_t>& qloc_key() {
   return key;
 }
 
-class ACU650SR final : public StandardReport {
+class ACU650SR final : public ConceptRangeReport {
  public:
   std::string_view ProcedureKey() const override { return "wel:acu650sr"; }
   std::string_view ProcedureName() const override { return "WEL:ACU650SR"; }
   std::string_view Module() const override { return "ZELK021"; }
 
- protected:
-  int LogoControl() const override { return 2; }
-
  private:
-  rt::Decimal<11, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
   rt::CString<41> LOC_STRING;
-  InKindRule in_kind;
   rt::Queue<QLOC_t> QLOC;
 
   void BindLocals(rt::Bindings& vars) override {
-    vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
-    vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
-    vars.bind_value("LOC:NETO", LOC_NETO);
+    ConceptRangeReport::BindLocals(vars);
     vars.bind_value("LOC:STRING", LOC_STRING);
-  }
-
-  void BindFilterNames(rt::Bindings& names) override {
-    names.bind("glo:cpt_d", &GLO_CPT_D);
-    names.bind("glo:cpt_h", &GLO_CPT_H);
-    names.bind("glo:ano_d", &GLO_ANO_D);
-    names.bind("glo:mes_d", &GLO_MES_D);
-    names.bind("glo:prd_d", &GLO_PRD_D);
-    names.bind("glo:ano_h", &GLO_ANO_H);
-    names.bind("glo:mes_h", &GLO_MES_H);
-    names.bind("glo:Prd_h", &GLO_PRD_H);
-    names.bind("GLO:E_D", &GLO_E_D);
-    names.bind("GLO:E_H", &GLO_E_H);
-  }
-
-  rt::data::Status OpenFiles() override {
-    Relate_ACU.SetOpenRelated();
-    if (rt::data::Status st = Relate_ACU.Open(); !st) return st;
-    Relate_VSV.SetOpenRelated();
-    if (rt::data::Status st = Relate_VSV.Open(); !st) return st;
-    for (rt::data::FileManager* f : {&Access_CPR, &Access_EMP, &Access_NOM, &Access_CPT})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    Relate_ACU.Close();
-    Relate_VSV.Close();
   }
 
   void SetUp() override {
@@ -94,14 +62,6 @@ class ACU650SR final : public StandardReport {
     NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
     if (!Access_NOM.Fetch(NOM_NOMLLAVE)) Access_NOM.clear();
     LOC_STRING = period_range_text();
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
   }
 
   std::string row_statement(const std::string& p) const {
@@ -179,6 +139,9 @@ class ACU650SR final : public StandardReport {
     }
     return !Stopped();
   }
+
+  // The summary starts no new page per concept, whatever GLO:SALTO says.
+  void ReportProperties(rt::report::Report&) override {}
 
   bool HasExport() const override { return true; }
 
