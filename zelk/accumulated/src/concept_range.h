@@ -3,7 +3,10 @@
 // the new page per concept when GLO:SALTO is set.
 #pragma once
 
+#include <string>
+
 #include "pasko/pasko.h"
+#include "rt/ui/display.h"
 #include "rt/decimal.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
@@ -75,6 +78,27 @@ class ConceptRangeReport : public StandardReport {
   void ReportProperties(rt::report::Report& rpt) override {
     if (GLO_SALTO.get() != 0) rpt.set_page_after("?RPT:FOOTER", true);
   }
+
+  // The concepts of the range, each handed to ConceptRows (the reports that read their rows per
+  // concept).
+  void ConceptLoop() {
+    std::string p;
+    if (rt::data::Status st = vord55::driver_pegar(p); !st) {
+      rt::ui::stop_box(st.text + " " + st.driver_text);
+      return;
+    }
+    const std::string concepts =
+        " SELECT * FROM CPT  WHERE  CPT.CONCEPTO  >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " and " +
+        " CPT.CONCEPTO <= " + pasko::FNSQLFMT(GLO_CPT_H.get().view());
+    if (!RunSql(vord55::Access_CPT, concepts, {RefusalText::Statement, true, {}})) return;
+    while (!Stopped() && vord55::Access_CPT.next() == rt::data::Step::Row) {
+      if (!ProgressYield()) return;
+      if (!ConceptRows(p)) return;
+    }
+  }
+
+  // The rows of the current concept; false when the run must stop.
+  virtual bool ConceptRows(const std::string&) { return true; }
 };
 
 }  // namespace zelk

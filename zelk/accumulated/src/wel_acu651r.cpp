@@ -41,26 +41,9 @@ class ACU651R final : public ConceptRangeReport {
     return s + " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO";
   }
 
-  void TakeRecord() override { ReportDataLoop(); }
+  void TakeRecord() override { ConceptLoop(); }
 
-  void ReportDataLoop() {
-    std::string p;
-    if (rt::data::Status st = driver_pegar(p); !st) {
-      rt::ui::stop_box(st.text + " " + st.driver_text);
-      return;
-    }
-    const std::string concepts =
-        " SELECT * FROM CPT  WHERE  CPT.CONCEPTO  >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " and " +
-        " CPT.CONCEPTO <= " + pasko::FNSQLFMT(GLO_CPT_H.get().view());
-    if (!RunSql(Access_CPT, concepts, {RefusalText::Statement, true, {}})) return;
-    while (!Stopped() && Access_CPT.next() == rt::data::Step::Row) {
-      if (!ProgressYield()) return;
-      if (!ConceptRows(p)) return;
-    }
-  }
-
-  // The rows of the current concept; false when the run must stop.
-  bool ConceptRows(const std::string& p) {
+  bool ConceptRows(const std::string& p) override {
     if (!RunSql(Access_ACU, row_statement(p), {RefusalText::Driver, false, {}})) return true;
     while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
       if (!ProgressYield()) return false;
