@@ -53,3 +53,17 @@ function(zelk_test_dir name)
     zelk_test(${name}_mt SOURCES ${mt} ${support} LIBS ${T_LIBS} LABELS threads)
   endif()
 endfunction()
+
+# zelk_report_case_support(TARGET ...): the module tests' shared fixture (database, rights store,
+# headless Display) and the report-case driver, linked into the given test programs.
+function(zelk_report_case_support)
+  foreach(t ${ARGN})
+    if(TARGET ${t})
+      target_sources(${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests/zelk/shell/support/zelk_test_support.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/zelk/support/report_case.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/zelk/support/report_case_runner.cpp)
+      target_include_directories(${t} PRIVATE ${PROJECT_SOURCE_DIR}/tests/zelk/shell/support
+                                              ${PROJECT_SOURCE_DIR}/tests/zelk/support)
+    endif()
+  endforeach()
+endfunction()

@@ -51,6 +51,8 @@ bool in_range(const std::string& value, const kep55::VisibilityRule& r) {
 
 }  // namespace
 
+void ForgetVisibilityRules() { g_cache.get().loaded = false; }
+
 rt::BYTE O_VERSELFSV(rt::BYTE, rt::BYTE) {
   const std::string user = kep55::store_key(kep55::KEP_USUARIO.get().view());
   const std::vector<kep55::VisibilityRule>* rules = rules_of(user);

@@ -40,6 +40,8 @@ std::string VARCPTGEN(std::string_view concept_code, std::string_view relation, 
 // rules, or left blank, restricts nothing. The two bytes are taken and do not weaken the rules.
 // When the rules cannot be read the row is not shown.
 rt::BYTE O_VERSELFSV(rt::BYTE b1, rt::BYTE b2);
+// Drops this thread's copy of the visibility rules: the next O_VERSELFSV reads them again.
+void ForgetVisibilityRules();
 
 // 0 when the salary history of the employee in this thread's EMP buffer was found: the HSL buffer
 // then holds the entry in force today (the latest whose start date is not after today). 1 when

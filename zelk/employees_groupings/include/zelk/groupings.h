@@ -10,6 +10,7 @@
 
 #include "rt/data/status.h"
 #include "rt/text.h"
+#include "zelk/report_frame.h"
 
 namespace zelk {
 
@@ -57,6 +58,14 @@ GroupingValue ApplyGroupingRule(const GroupingQueue& queue, std::string_view con
 // `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".
 std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact);
 inline constexpr std::string_view kPayrollTypeOrder = "TNM:TIPO_NOM";
+
+// The driver of a grouping report: the view over TNM whose filter (PayrollTypeFilter of
+// GLO:TIPO_NOM, in the report's BuildFilter) keeps the payroll type's rows, so that TakeRecord,
+// and with it the report's data loop, runs once per row; no row of that type, no data loop.
+// `keyed` sorts the view by TNM:TNMLLAVE and steps the progress along TNM:TIPO_NOM.
+ReportDriver PayrollTypeDriver(bool keyed);
+// BuildFilter of a report driven so: the filter and the order text; always true.
+bool PayrollTypeDriverFilter(bool compact, std::string& filter, std::string& order);
 
 // Salary per hour from the salary, the payroll type's hours per day and divisor, the history's
 // percentage and the integral-salary type (first letter: "S", "D", "I"; anything else leaves it).
