@@ -112,6 +112,8 @@ class OnePassReport final : public zelk::StandardReport {
   std::string_view Module() const override { return "ZELK008"; }
   int takes = 0;
   int validate_answer = 0;
+  bool cancel_rights = false;
+  bool CancelButtonRights() const override { return cancel_rights; }
   std::string filter = zelk::one_pass_filter();
   const void* text_file = nullptr;
 
@@ -161,6 +163,30 @@ class OnePassTest : public ReportFrameTest {
     return r.Run();
   }
 };
+
+TEST_F(OnePassTest, TheGroupsRulesReachTheCancelButtonOnlyOfReportsThatHaveThem) {
+  struct Case {
+    bool has_rights;
+    const char *noejec, *ver;
+    bool hidden, disabled;
+  } cases[] = {
+      {true, "1", "", true, false},  {true, "1", "d", false, true}, {true, "2", "X", false, false},
+      {true, "0", "", false, false}, {false, "1", "", false, false},
+  };
+  add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
+  for (const Case& c : cases) {
+    rule("test:onepass", "?Progress:Cancel", c.noejec, c.ver);
+    OnePassReport r;
+    r.cancel_rights = c.has_rights;
+    run(r);
+    auto v = headless->last_view("Generando Reportes...");
+    ASSERT_TRUE(v);
+    const auto* cancel = v->find("?Progress:Cancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->hidden, c.hidden) << c.noejec << c.ver << c.has_rights;
+    EXPECT_EQ(cancel->disabled, c.disabled) << c.noejec << c.ver << c.has_rights;
+  }
+}
 
 TEST_F(OnePassTest, TheRptLogoRowGivesExactlyOneTakeRecordAndWithoutItNone) {
   add("VSV", {{"IDVARIABLE", "Otra:Variable"}, {"VALOR", "x"}});

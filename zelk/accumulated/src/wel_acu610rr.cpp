@@ -152,6 +152,7 @@ class ACU610RR final : public WithSummaryQueue<QLOC_t> {
     ClosingLineSums(line, {q.HORAS, q.DEVENG, q.DEDUCC, q.NETO});
   }
 
+  bool CancelButtonRights() const override { return true; }
   bool HasExport() const override { return true; }
 
   void FillExportColumns() override {

@@ -139,6 +139,7 @@ class ACU620RR final : public WithSummaryQueue<QLOC_t> {
     ClosingLineSums(line, {q.HORAS, q.DEVENG, q.DEDUCC, q.NETO});
   }
 
+  bool CancelButtonRights() const override { return true; }
   bool HasExport() const override { return true; }
 
   void FillExportColumns() override {

@@ -5,6 +5,7 @@
 #include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/files.h"
+#include "zelk/control_rights.h"
 #include "zelk/library.h"
 #include "zelk/procedures.h"
 
@@ -110,29 +111,7 @@ void DialogManager::CloseFiles() {
 }
 
 void DialogManager::ApplyControlRights() {
-  KEPQUEUECTL.free();
-  std::string app = kep55::KEP_APLICACION.get().str();
-  std::string answer = kep55::LEERSPR(app, spec_.procedure_key);
-  bool rules = rt::parse_number(answer).value_or(0) == 1;
-  std::string group = kep55::KEP_GRUPO.get().str();
-  for (const std::string& name : spec_.control_names) {
-    KEPQUEUECTL.buffer.NOMBRECONTROL = rt::clip(name);
-    KEPQUEUECTL.add();
-    if (!rules) continue;
-    std::string rule = kep55::LEERSCC(app, spec_.procedure_key, name, group);
-    rule.resize(2, ' ');
-    std::string noejec(1, rule[0]), ver(1, rule[1]);
-    int n = window()->number(name);
-    if (n == 0) continue;
-    if (noejec == "1") {
-      if (rt::upper(ver) == "D")
-        window()->disable(n);
-      else
-        window()->hide(n);
-    } else if (noejec == "2") {
-      if (Request == rt::RequestChange && !rt::clip(ver).empty()) window()->disable(n);
-    }
-  }
+  zelk::ApplyControlRights(*window(), spec_.procedure_key, spec_.control_names, Request, &KEPQUEUECTL);
 }
 
 void DialogManager::Ask() {

@@ -8,6 +8,7 @@
 #include "rt/progress.h"
 #include "rt/thread.h"
 #include "vord55/globals.h"
+#include "zelk/control_rights.h"
 #include "zelk/library.h"
 #include "zelk/procedures.h"
 
@@ -125,6 +126,8 @@ int ReportRunner::Init() {
 
   Open();                                // 15
   window()->alert(rt::ui::Key::AltF12);  // 16
+  if (report_.CancelButtonRights())
+    ApplyControlRights(*window(), report_.ProcedureKey(), {std::string(kProgressCancelName)}, Request);
   window()->alert(rt::ui::Key::AltF11);
 
   if (report_.WritesLineFile()) {  // 17

@@ -91,6 +91,8 @@ class StandardReport {
   // "Exportacion".
   virtual bool HasExport() const { return false; }
   virtual void FillExportColumns() {}
+  // The per-control rules of the user's group reach the progress window's "Cancel" button.
+  virtual bool CancelButtonRights() const { return false; }
   // The LineFile is "Archivo"'s only, as in every report.
   virtual bool HasLineFile() const { return true; }
 
