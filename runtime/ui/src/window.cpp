@@ -470,12 +470,8 @@ Event Window::next_event() {
       own_.pop_front();
       return event_;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (timer_ > 0 && now >= next_timer_) {
-      next_timer_ = now + std::chrono::milliseconds(timer_ * 10);
-      event_ = make_event(EventType::Timer);
-      return event_;
-    }
+    // Input that is waiting goes before a due timer: a window whose timer work outlasts its
+    // interval would otherwise never see the user's "Cancel".
     std::optional<UserInput> in;
     {
       std::lock_guard lock(channel_->m);
@@ -483,6 +479,12 @@ Event Window::next_event() {
         in = std::move(channel_->inputs.front());
         channel_->inputs.pop_front();
       }
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (!in && timer_ > 0 && now >= next_timer_) {
+      next_timer_ = now + std::chrono::milliseconds(timer_ * 10);
+      event_ = make_event(EventType::Timer);
+      return event_;
     }
     if (!in) {
       auto shown = display_ptr();
