@@ -11,6 +11,7 @@
 #include "zelk/procedures.h"
 #include "zelk/report_frame.h"
 #include "zelk/report_inkind.h"
+#include "zelk/report_summary.h"
 
 namespace zelk {
 namespace {
@@ -40,12 +41,7 @@ class ACU610R final : public StandardReport {
   void BindFilterNames(rt::Bindings& names) override {
     names.bind("glo:desde", &GLO_DESDE);
     names.bind("glo:hasta", &GLO_HASTA);
-    names.bind("glo:ano_d", &GLO_ANO_D);
-    names.bind("glo:mes_d", &GLO_MES_D);
-    names.bind("glo:prd_d", &GLO_PRD_D);
-    names.bind("glo:ano_h", &GLO_ANO_H);
-    names.bind("glo:mes_h", &GLO_MES_H);
-    names.bind("glo:Prd_h", &GLO_PRD_H);
+    bind_period_names(names);
   }
 
   rt::data::Status OpenFiles() override {
@@ -57,34 +53,12 @@ class ACU610R final : public StandardReport {
   }
   void CloseFiles() override { Relate_ACU.Close(); }
 
-  // The CPR row of the chosen payroll for a period; a missing row leaves the buffer cleared.
-  static void read_period(std::string_view ano, std::string_view mes, std::string_view prd) {
-    Access_CPR.clear();
-    CPR.TIPO_NOM = rt::upper(GLO_TIPO_NOM.get().clip());
-    CPR.CLASE_NOM = rt::upper(GLO_CLASE_NOM.get().clip());
-    CPR.ANO = ano;
-    CPR.MES = mes;
-    CPR.PERIODO = prd;
-    if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
-  }
-
   void SetUp() override {
     in_kind.read(0);
-    read_period(GLO_ANO_D.get().view(), GLO_MES_D.get().view(), GLO_PRD_D.get().view());
-    const rt::LONG first = CPR.F_INI;
-    read_period(GLO_ANO_H.get().view(), GLO_MES_H.get().view(), GLO_PRD_H.get().view());
-    const rt::LONG last = CPR.F_FIN;
-    LOC_STRING = "Desde " + rt::format_picture("d6.", first) + " Hasta " + rt::format_picture("d6.", last);
+    LOC_STRING = period_range_text();
   }
 
-  ReportDriver Driver() override {
-    ReportDriver d;
-    d.primary = &Access_CPT;
-    d.relation = &Relate_CPT;
-    d.sort_key = &CPT_CPTLLAVE;
-    d.step_key = "CPT:CONCEPTO";
-    return d;
-  }
+  ReportDriver Driver() override { return ConceptViewDriver(); }
 
   bool BuildFilter(std::string& filter, std::string& order) override {
     filter = "CPT:CONCEPTO >= " + pasko::FNSQLFMT(GLO_DESDE.get().view()) + " AND " +
@@ -94,12 +68,8 @@ class ACU610R final : public StandardReport {
   }
 
   std::string statement(const std::string& p) const {
-    const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
-    const std::string to = GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str();
     return "SELECT * FROM ACU  WHERE  ACU.CONCEPTO = " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " AND " +
-           " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + "  >= " + pasko::FNSQLFMT(from) + " AND " +
-           " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + " <= " + pasko::FNSQLFMT(to) +
-           " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO,ACU.EMPLEADO";
+           acu_period_range(p) + " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO,ACU.EMPLEADO";
   }
 
   void TakeRecord() override { ReportDataLoop(); }
@@ -107,18 +77,12 @@ class ACU610R final : public StandardReport {
   void ReportDataLoop() {
     last_period = "";
     std::string p;
-    if (rt::data::Status st = driver_pegar(p); !st) {
-      rt::ui::stop_box(st.text + " " + st.driver_text);
-      return;
-    }
+    if (!concat_operator(p)) return;
     if (!RunSql(Access_ACU, statement(p), {RefusalText::Driver, true, {}})) return;
     while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
-      GLO_ACUMULADO =
-          ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
+      GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().view());
-      if (GLO_SINNOM.get() == 0 && !(ACU.TIPO_NOM.str() == GLO_TIPO_NOM.get().str() &&
-                                     ACU.CLASE_NOM.str() == GLO_CLASE_NOM.get().str()))
-        continue;
+      if (other_payroll()) continue;
       current_period = ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str();
       if (current_period.str() != last_period.str()) {
         read_period(ACU.ANO.view(), ACU.MES.view(), ACU.PERIODO.view());
@@ -128,20 +92,9 @@ class ACU610R final : public StandardReport {
       Access_EMP.clear();
       EMP.EMPLEADO = rt::upper(ACU.EMPLEADO.view());
       if (!Access_EMP.Fetch(EMP_EMPLLAVE)) Access_EMP.clear();
-      kep55::SELFSV_t& selfsv = kep55::KEP_SELFSV.get();
-      rt::clear_record(selfsv);
-      selfsv.EMPLEADO = rt::upper(EMP.EMPLEADO.view());
-      selfsv.CONCEPTO = rt::upper(CPT.CONCEPTO.view());
-      if (pasko::O_VERSELFSV(0, 0) == 0) continue;
+      if (!row_visible(rt::upper(EMP.EMPLEADO.view()), rt::upper(CPT.CONCEPTO.view()), 0)) continue;
       GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
-      LOC_DEVENGA = 0;
-      LOC_DEDUCE = 0;
-      if (CPT.TIPO.str() == "1") {
-        LOC_DEVENGA = ACU.VALOR;
-      } else {
-        LOC_DEDUCE = ACU.VALOR;
-      }
-      LOC_NETO = rt::Decimal<11, 2>(LOC_DEVENGA - LOC_DEDUCE);
+      split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
       if (!Print("?DETAIL1")) return;
       AddExportRow();
       ASC4().record().clear();
