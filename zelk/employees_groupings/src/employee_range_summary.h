@@ -1,0 +1,227 @@
+// The common shape of the summarised and summary reports by employee range (WEL:ACU630RR,
+// WEL:ACU631RR, WEL:ACU630SR): one pass over the system-variable row, the employees of the chosen
+// payroll between the two codes, for each its salary per hour and one statement over its
+// accumulated rows; every accepted row prints a hidden detail (so the break totals add up) and
+// feeds the summary queue, whose entries give the export rows and the LineFile lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pasko/pasko.h"
+#include "rt/queue.h"
+#include "rt/text.h"
+#include "rt/ui/display.h"
+#include "vord55/vord55.h"
+#include "zelk/globals.h"
+#include "zelk/groupings.h"
+#include "zelk/report_frame.h"
+#include "zelk/report_inkind.h"
+#include "zelk/report_summary.h"
+
+namespace zelk {
+
+// What the three reports differ in before their rows: the rows statement and the set-up.
+struct EmployeeRangeShape {
+  bool concept_range = true;  // the rows statement keeps GLO:CPT_D..GLO:CPT_H
+  std::string_view order;     // the rows statement's ORDER BY fragment
+  bool period_names = true;   // the filter names start with the eight period names
+  bool date_line = true;      // LOC:STRING, the header's date line
+};
+
+class EmployeeRangeSummary : public StandardReport {
+ protected:
+  rt::REAL LOC_SALARIO = 0;
+  rt::CString<41> LOC_STRING;
+  rt::CString<2> LOC_TipoIntegral;
+  InKindRule in_kind;  // LOC:CtrolEspecie
+  // The report's statement buffers, never the shared GLO:FILTRADO, which a window on another
+  // thread may be handing over. The employee statement keeps its own, so that a failure late in
+  // the employee walk shows that statement and not the last rows statement.
+  std::string employees_, statement_;
+  // ACU:HORAS of the last accepted row: the closing line never shows a row the user may not see.
+  rt::REAL last_horas_ = 0;
+
+  virtual const EmployeeRangeShape& Shape() const = 0;
+  // The report's own filters of a visible row (payroll, in kind); false skips the row.
+  virtual bool Accepts() = 0;
+  // Records an accepted row needs besides its concept, read before it (the period row).
+  virtual void ReadRowRecords() {}
+  // The money rule on the row in the report's own number type; what the summary entry adds.
+  virtual SummaryValues ValueRow() = 0;
+  virtual void Accumulate(const SummaryValues& v) = 0;
+  virtual void ClearSummary() = 0;
+  // The export rows and LineFile lines of the entries, and anything written after them.
+  virtual void EmitSummary() = 0;
+
+  void BindLocals(rt::Bindings& vars) override {
+    vars.bind_value("LOC:SALARIO", LOC_SALARIO);
+    vars.bind_value("LOC:STRING", LOC_STRING);
+  }
+
+  void BindFilterNames(rt::Bindings& names) override {
+    if (Shape().period_names) {
+      names.bind("glo:cpt_d", &GLO_CPT_D);
+      names.bind("glo:cpt_h", &GLO_CPT_H);
+      bind_period_names(names);
+    }
+    names.bind("GLO:E_D", &vord55::GLO_E_D);
+    names.bind("GLO:E_H", &vord55::GLO_E_H);
+    names.bind("GLO:TIPO_NOM", &vord55::GLO_TIPO_NOM);
+    names.bind("GLO:CLASE_NOM", &vord55::GLO_CLASE_NOM);
+  }
+
+  rt::data::Status OpenFiles() override {
+    using namespace vord55;
+    for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
+      r->SetOpenRelated();
+      if (rt::data::Status st = r->Open(); !st) return st;
+    }
+    for (rt::data::FileManager* f :
+         {&Access_NOM, &Access_CPT, &Access_CPR, &Access_TNM, &Access_HSL, &Access_EMP})
+      if (rt::data::Status st = f->UseFile(); !st) return st;
+    return {};
+  }
+
+  void CloseFiles() override {
+    vord55::Relate_ACU.Close();
+    vord55::Relate_VSV.Close();
+  }
+
+  void SetUp() override {
+    using namespace vord55;
+    LOC_SALARIO = 0;
+    last_horas_ = 0;
+    Access_NOM.clear();
+    NOM.TIPO_NOM = GLO_TIPO_NOM.get().view();
+    NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
+    if (!Access_NOM.Fetch(NOM_NOMLLAVE)) Access_NOM.clear();
+    LOC_STRING = Shape().date_line ? period_range_text() : std::string();
+    in_kind.read(0);
+    LOC_TipoIntegral = ReadTipoIntegral();
+    // Nothing of an earlier run may stay in the row buffer.
+    Access_ACU.clear();
+  }
+
+  ReportDriver Driver() override { return OnePassDriver(); }
+
+  bool BuildFilter(std::string& filter, std::string& order) override {
+    filter = one_pass_filter();
+    order.clear();
+    return true;
+  }
+
+  bool HasExport() const override { return true; }
+
+  void TakeRecord() override {
+    ClearSummary();
+    EmployeeRange();
+    if (Stopped()) return;
+    EmitSummary();
+  }
+
+  // The employee's own payroll: with GLO:SINNOM 0 a row of another type or class is left out.
+  static bool OtherPayrollThanEmployee() {
+    using namespace vord55;
+    return GLO_SINNOM.get() == 0 &&
+           !(ACU.TIPO_NOM.clip() == EMP.TIPO_NOM.clip() && ACU.CLASE_NOM.clip() == EMP.CLASE_NOM.clip());
+  }
+
+  // The period row of the row's own payroll; cleared when there is none.
+  static void ReadRowPeriod() {
+    using namespace vord55;
+    Access_CPR.clear();
+    CPR.TIPO_NOM = ACU.TIPO_NOM.view();
+    CPR.CLASE_NOM = ACU.CLASE_NOM.view();
+    CPR.ANO = ACU.ANO.view();
+    CPR.MES = ACU.MES.view();
+    CPR.PERIODO = ACU.PERIODO.view();
+    if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+  }
+
+  // QLOC:APENMB: the surname, a blank and the name (the entry keeps 30 characters of it).
+  static std::string EntryName() { return vord55::EMP.APELLIDO.clip() + " " + vord55::EMP.NOMBRE.clip(); }
+
+ private:
+  std::string RowsStatement(const std::string& p) const {
+    using pasko::FNSQLFMT;
+    std::string s =
+        "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = " + FNSQLFMT(vord55::EMP.EMPLEADO.view()) + " AND ";
+    if (Shape().concept_range)
+      s += " ACU.CONCEPTO >= " + FNSQLFMT(GLO_CPT_D.get().view()) + " AND " +
+           " ACU.CONCEPTO <= " + FNSQLFMT(GLO_CPT_H.get().view()) + " AND ";
+    return s + acu_period_range(p) + std::string(Shape().order);
+  }
+
+  void EmployeeRange() {
+    std::string p;
+    if (!concat_operator(p)) return;
+    bool going = true;
+    const rt::data::Status st = EmployeeRangeLoop(employees_, [&] {
+      if (!ProgressYield()) return going = false;
+      LOC_SALARIO = ComputeHourlySalary(LOC_TipoIntegral.view());
+      return going = EmployeeRows(p);
+    });
+    if (!st && going) {
+      const std::string text = rt::clip(employees_);
+      rt::ui::set_clipboard(text);
+      rt::ui::stop_box(refusal_text(st, text, {RefusalText::Statement, true, {}}));
+    }
+  }
+
+  // The rows of the employee in the EMP buffer; false when the run must stop.
+  bool EmployeeRows(const std::string& p) {
+    using namespace vord55;
+    statement_ = RowsStatement(p);
+    if (!RunSql(Access_ACU, statement_, {RefusalText::Driver, true, {}})) return false;
+    rt::data::Step step = rt::data::Step::End;
+    while (!Stopped() && (step = Access_ACU.next()) == rt::data::Step::Row) {
+      if (!ProgressYield()) return false;
+      // A row the user may not see is skipped; the employee's later rows still count.
+      if (!row_visible(EMP.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
+      GLO_ACUMULADO = acu_row_text();
+      ShowProgress(GLO_ACUMULADO.get().view());
+      if (!Accepts()) continue;
+      ReadRowRecords();
+      Access_CPT.clear();
+      CPT.CONCEPTO = ACU.CONCEPTO.view();
+      if (!Access_CPT.Fetch(CPT_CPTLLAVE)) Access_CPT.clear();
+      const SummaryValues v = ValueRow();
+      last_horas_ = ACU.HORAS;
+      if (!Print("?DETAIL1")) return false;
+      Accumulate(v);
+    }
+    if (!Stopped() && step == rt::data::Step::Error) {
+      const rt::data::Status st =
+          rt::data::Status::error(Access_ACU.error_code(), Access_ACU.driver_error_text());
+      rt::ui::stop_box(refusal_text(st, statement_, {RefusalText::Driver, false, {}}));
+      return false;
+    }
+    return !Stopped();
+  }
+};
+
+// The same with its summary queue QLOC of entries R, emptied at the start of the pass and
+// emitted in key order after the employees.
+template <class R>
+class EmployeeRangeSummaryQueue : public EmployeeRangeSummary {
+ protected:
+  rt::Queue<R> QLOC;
+
+  // One entry's export row and LineFile line.
+  virtual void EmitEntry(const R& entry) = 0;
+  // Written after the entries (the closing line of one report).
+  virtual void AfterEntries() {}
+
+  void ClearSummary() override {
+    QLOC.free();
+    QLOC.clear();
+  }
+
+  void EmitSummary() override {
+    EmitSummaryRows(QLOC, [this](const R& e) { EmitEntry(e); });
+    AfterEntries();
+  }
+};
+
+}  // namespace zelk
