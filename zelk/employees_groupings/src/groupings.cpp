@@ -53,6 +53,23 @@ GroupingValue ApplyGroupingRule(const GroupingQueue& queue, std::string_view con
   return out;
 }
 
+bool GroupingHasConceptByKey(std::string_view agrupacion) {
+  using namespace vord55;
+  const std::string code = rt::clip(agrupacion);
+  Access_CAD.clear_low();
+  CAD.AGRUPACION = code;
+  if (!Access_CAD.set(CAD_CADLLAVE)) return false;
+  while (Access_CAD.next() == rt::data::Step::Row) {
+    if (rt::clip(CAD.AGRUPACION.view()) != code) return false;
+    if (!rt::clip(CAD.CONCEPTO.view()).empty()) return true;
+  }
+  return false;
+}
+
+std::string GroupingWithoutConceptsText(std::string_view agrupacion) {
+  return " Agrupacion " + std::string(agrupacion) + " sin conceptos ";
+}
+
 std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact) {
   return std::string(compact ? " TNM:TIPO_NOM= " : " TNM:TIPO_NOM = ") + pasko::FNSQLFMT(tipo_nom);
 }

@@ -54,6 +54,13 @@ struct GroupingValue {
 GroupingValue ApplyGroupingRule(const GroupingQueue& queue, std::string_view concept_code, rt::REAL valor,
                                 std::string_view cpt_tipo);
 
+// The key-reading check of the concept-grouping window: the grouping's lines are read from CAD
+// (file open) in CAD:CADLLAVE order from the grouping's first line; true at the first line with a
+// concept, false at the end of the grouping (lines with a blank concept are passed over).
+bool GroupingHasConceptByKey(std::string_view agrupacion);
+// The text the window shows when the grouping has no concept: " Agrupacion <code> sin conceptos ".
+std::string GroupingWithoutConceptsText(std::string_view agrupacion);
+
 // The filter of the view over TNM that drives a grouping report once per payroll-type row.
 // `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".
 std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact);
