@@ -256,10 +256,12 @@ void parse_layout(const json& j, ReportLayout& out) {
       fail("REPORT", "\"paper\" is \"letter\" or [width, height]");
     }
   }
-  if (*out.at.x < 0 || *out.at.y < 0 || *out.at.x + *out.at.w > out.paper_width ||
-      *out.at.y + *out.at.h > out.paper_height)
-    fail("REPORT", "the page area does not fit on the paper");
   out.landscape = get_bool(j, "landscape", "REPORT");
+  // A turned sheet: the page area is measured across its long side.
+  const int sheet_w = out.landscape ? out.paper_height : out.paper_width;
+  const int sheet_h = out.landscape ? out.paper_width : out.paper_height;
+  if (*out.at.x < 0 || *out.at.y < 0 || *out.at.x + *out.at.w > sheet_w || *out.at.y + *out.at.h > sheet_h)
+    fail("REPORT", "the page area does not fit on the paper");
   if (auto f = j.find("font"); f != j.end()) out.font = parse_font(*f, Font{}, "REPORT");
 
   if (auto b = j.find("breaks"); b != j.end()) {

@@ -59,6 +59,14 @@ TEST(ReportLayout, GeometryLineAsThePageListWritesIt) {
   EXPECT_EQ(geometry_line(l), "#REPORT,AT(354,1625,7813,8656),PAPER(PAPER:LETTER)#DETAIL,AT(,,7771,94)");
 }
 
+TEST(ReportLayout, ATurnedSheetTakesAPageAreaAcrossItsLongSide) {
+  const std::string wide = R"({"at": [240, 2135, 10508, 5608], "paper": "letter", "bands": [])";
+  ReportLayout l;
+  EXPECT_FALSE(parse_report(wide + "}", l));
+  ASSERT_TRUE(parse_report(wide + R"(, "landscape": true})", l));
+  EXPECT_EQ(geometry_line(l), "#REPORT,AT(240,2135,10508,5608),PAPER(PAPER:LETTER)#DETAIL,AT(,,,)");
+}
+
 TEST(ReportLayout, RefusesWhatItCannotPrint) {
   const std::string detail =
       R"({"kind": "detail", "name": "?D", "controls": [{"type": "string", "use": "X"}]})";
