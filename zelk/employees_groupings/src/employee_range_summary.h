@@ -8,16 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "pasko/pasko.h"
 #include "rt/queue.h"
 #include "rt/text.h"
 #include "rt/ui/display.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
-#include "zelk/groupings.h"
 #include "zelk/report_frame.h"
-#include "zelk/report_inkind.h"
 #include "zelk/report_summary.h"
+
+#include "employee_range.h"
 
 namespace zelk {
 
@@ -29,12 +28,9 @@ struct EmployeeRangeShape {
   bool date_line = true;      // LOC:STRING, the header's date line
 };
 
-class EmployeeRangeSummary : public StandardReport {
+class EmployeeRangeSummary : public EmployeeRangeReport {
  protected:
-  rt::REAL LOC_SALARIO = 0;
   rt::CString<41> LOC_STRING;
-  rt::CString<2> LOC_TipoIntegral;
-  InKindRule in_kind;  // LOC:CtrolEspecie
   // The report's statement buffers, never the shared GLO:FILTRADO, which a window on another
   // thread may be handing over. The employee statement keeps its own, so that a failure late in
   // the employee walk shows that statement and not the last rows statement.
@@ -55,60 +51,18 @@ class EmployeeRangeSummary : public StandardReport {
   virtual void EmitSummary() = 0;
 
   void BindLocals(rt::Bindings& vars) override {
-    vars.bind_value("LOC:SALARIO", LOC_SALARIO);
+    EmployeeRangeReport::BindLocals(vars);
     vars.bind_value("LOC:STRING", LOC_STRING);
   }
 
-  void BindFilterNames(rt::Bindings& names) override {
-    if (Shape().period_names) {
-      names.bind("glo:cpt_d", &GLO_CPT_D);
-      names.bind("glo:cpt_h", &GLO_CPT_H);
-      bind_period_names(names);
-    }
-    names.bind("GLO:E_D", &vord55::GLO_E_D);
-    names.bind("GLO:E_H", &vord55::GLO_E_H);
-    names.bind("GLO:TIPO_NOM", &vord55::GLO_TIPO_NOM);
-    names.bind("GLO:CLASE_NOM", &vord55::GLO_CLASE_NOM);
-  }
-
-  rt::data::Status OpenFiles() override {
-    using namespace vord55;
-    for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
-      r->SetOpenRelated();
-      if (rt::data::Status st = r->Open(); !st) return st;
-    }
-    for (rt::data::FileManager* f :
-         {&Access_NOM, &Access_CPT, &Access_CPR, &Access_TNM, &Access_HSL, &Access_EMP})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-
-  void CloseFiles() override {
-    vord55::Relate_ACU.Close();
-    vord55::Relate_VSV.Close();
-  }
+  void BindFilterNames(rt::Bindings& names) override { BindRangeNames(names, Shape().period_names); }
 
   void SetUp() override {
-    using namespace vord55;
-    LOC_SALARIO = 0;
+    EmployeeRangeReport::SetUp();
     last_horas_ = 0;
-    Access_NOM.clear();
-    NOM.TIPO_NOM = GLO_TIPO_NOM.get().view();
-    NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
-    if (!Access_NOM.Fetch(NOM_NOMLLAVE)) Access_NOM.clear();
     LOC_STRING = Shape().date_line ? period_range_text() : std::string();
-    in_kind.read(0);
-    LOC_TipoIntegral = ReadTipoIntegral();
     // Nothing of an earlier run may stay in the row buffer.
-    Access_ACU.clear();
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
+    vord55::Access_ACU.clear();
   }
 
   bool HasExport() const override { return true; }
@@ -147,9 +101,7 @@ class EmployeeRangeSummary : public StandardReport {
     using pasko::FNSQLFMT;
     std::string s =
         "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = " + FNSQLFMT(vord55::EMP.EMPLEADO.view()) + " AND ";
-    if (Shape().concept_range)
-      s += " ACU.CONCEPTO >= " + FNSQLFMT(GLO_CPT_D.get().view()) + " AND " +
-           " ACU.CONCEPTO <= " + FNSQLFMT(GLO_CPT_H.get().view()) + " AND ";
+    if (Shape().concept_range) s += concept_range();
     return s + acu_period_range(p) + std::string(Shape().order);
   }
 
@@ -159,7 +111,7 @@ class EmployeeRangeSummary : public StandardReport {
     bool going = true;
     const rt::data::Status st = EmployeeRangeLoop(employees_, [&] {
       if (!ProgressYield()) return going = false;
-      LOC_SALARIO = ComputeHourlySalary(LOC_TipoIntegral.view());
+      EmployeeSalary();
       return going = EmployeeRows(p);
     });
     if (!st && going) {
