@@ -32,24 +32,7 @@ const DialogSpec& acu645_spec() {
                               {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
                               {}});
     // A first period picked while the last year is blank becomes the last period too.
-    s.file_lookups.push_back(
-        {"?GLO:ANO_D",
-         "?CallLookup",
-         2,
-         "CPR",
-         "CPR:CPRLLAVE",
-         "CPR:ANO",
-         {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-         RangeRule{RangeRule::When::ToBlank,
-                   {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
-    s.file_lookups.push_back({"?GLO:ANO_H",
-                              "?CallLookup:2",
-                              2,
-                              "CPR",
-                              "CPR:CPRLLAVE",
-                              "CPR:ANO",
-                              {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}},
-                              {}});
+    AddPeriodLookups(s, "?CallLookup", "?CallLookup:2", 2);
 
     s.routers.push_back({"?Button6", {{{}, "WEL:ACU645AR"}}});
     return s;

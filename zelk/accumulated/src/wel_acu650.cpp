@@ -44,44 +44,9 @@ const DialogSpec& acu650_spec() {
                               "NOM:TIPO_NOM",
                               {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
                               {}});
-    // Only an empty upper bound follows the lower one.
-    s.file_lookups.push_back({"?GLO:CPT_D",
-                              "?CallLookup:4",
-                              2,
-                              "CPT",
-                              "CPT:CPTLLAVE",
-                              "CPT:CONCEPTO",
-                              {},
-                              RangeRule{RangeRule::When::ToBlank, {{"GLO:CPT_H", "GLO:CPT_D"}}}});
-    s.file_lookups.push_back(
-        {"?GLO:CPT_H", "?CallLookup:5", 2, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {}, {}});
-    s.file_lookups.push_back(
-        {"?GLO:ANO_D",
-         "?CallLookup:2",
-         4,
-         "CPR",
-         "CPR:CPRLLAVE",
-         "CPR:ANO",
-         {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-         RangeRule{RangeRule::When::ToBlank,
-                   {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
-    s.file_lookups.push_back({"?GLO:ANO_H",
-                              "?CallLookup:3",
-                              4,
-                              "CPR",
-                              "CPR:CPRLLAVE",
-                              "CPR:ANO",
-                              {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}},
-                              {}});
-    s.file_lookups.push_back({"?GLO:E_D",
-                              "?CallLookup:6",
-                              6,
-                              "EMP",
-                              "EMP:EMPLLAVE",
-                              "EMP:EMPLEADO",
-                              {},
-                              RangeRule{RangeRule::When::ToBlank, {{"GLO:E_H", "GLO:E_D"}}}});
-    s.file_lookups.push_back({"?GLO:E_H", "?CallLookup:7", 6, "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO", {}, {}});
+    AddCodeRangeLookups(s, "GLO:CPT_D", "?CallLookup:4", "GLO:CPT_H", "?CallLookup:5", 2, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO");
+    AddPeriodLookups(s, "?CallLookup:2", "?CallLookup:3", 4);
+    AddCodeRangeLookups(s, "GLO:E_D", "?CallLookup:6", "GLO:E_H", "?CallLookup:7", 6, "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO");
 
     s.routers.push_back({"?Button3",
                          {{{{"GLO:TIPO_INF", "Detallado"}, {"GLO:CLASIF_INF", "Empleado"}}, "WEL:ACU650R"},

@@ -35,25 +35,7 @@ const DialogSpec& men03052_spec() {
                               {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
                               std::nullopt});
     // A first period picked while the last year is blank becomes the last period too.
-    RangeRule last_follows_first{
-        RangeRule::When::ToBlank,
-        {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}};
-    s.file_lookups.push_back({"?GLO:ANO_D",
-                              "?CallLookup:2",
-                              2,
-                              "CPR",
-                              "CPR:CPRLLAVE",
-                              "CPR:ANO",
-                              {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-                              last_follows_first});
-    s.file_lookups.push_back({"?GLO:ANO_H",
-                              "?CallLookup:3",
-                              2,
-                              "CPR",
-                              "CPR:CPRLLAVE",
-                              "CPR:ANO",
-                              {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}},
-                              std::nullopt});
+    AddPeriodLookups(s, "?CallLookup:2", "?CallLookup:3", 2);
 
     const std::vector<DirectTarget> by_class = {
         {"Concepto", "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", foska::FSK_SLCCPT},

@@ -69,24 +69,7 @@ const DialogSpec& acu671_form() {
                               .key = "EMP:EMPLLAVE",
                               .key_field = "EMP:EMPLEADO"});
     // Only an empty last period takes the whole first one.
-    s.file_lookups.push_back(
-        {.entry = "?GLO:ANO_D",
-         .button = "?CALLLOOKUP:5",
-         .list = 5,
-         .file = "CPR",
-         .key = "CPR:CPRLLAVE",
-         .key_field = "CPR:ANO",
-         .dependents = {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-         .range = RangeRule{
-             RangeRule::When::ToBlank,
-             {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
-    s.file_lookups.push_back({.entry = "?GLO:ANO_H",
-                              .button = "?CALLLOOKUP:6",
-                              .list = 5,
-                              .file = "CPR",
-                              .key = "CPR:CPRLLAVE",
-                              .key_field = "CPR:ANO",
-                              .dependents = {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}});
+    AddPeriodLookups(s, "?CALLLOOKUP:5", "?CALLLOOKUP:6", 5);
     return s;
   }();
   return form;

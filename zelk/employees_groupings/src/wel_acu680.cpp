@@ -47,24 +47,7 @@ const DialogSpec& acu680_spec() {
                               {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
                               {}});
     // An empty last period takes the whole first one; a filled one is never changed.
-    s.file_lookups.push_back(
-        {"?GLO:ANO_D",
-         "?CALLLOOKUP:5",
-         3,
-         "CPR",
-         "CPR:CPRLLAVE",
-         "CPR:ANO",
-         {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-         RangeRule{RangeRule::When::ToBlank,
-                   {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
-    s.file_lookups.push_back({"?GLO:ANO_H",
-                              "?CALLLOOKUP:6",
-                              3,
-                              "CPR",
-                              "CPR:CPRLLAVE",
-                              "CPR:ANO",
-                              {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}},
-                              {}});
+    AddPeriodLookups(s, "?CALLLOOKUP:5", "?CALLLOOKUP:6", 3);
     return s;
   }();
   return form;

@@ -142,4 +142,26 @@ struct DialogSpec {
   std::vector<Router> routers{};
 };
 
+// The first and last payroll period of a window: a year lookup each in CPR, which fills its month
+// and period; an empty last year takes the whole first period.
+inline void AddPeriodLookups(DialogSpec& s, Ctl from_button, Ctl to_button, rt::USHORT list) {
+  s.file_lookups.push_back(
+      {"?GLO:ANO_D", std::move(from_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
+       {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
+       RangeRule{RangeRule::When::ToBlank,
+                 {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
+  s.file_lookups.push_back({"?GLO:ANO_H", std::move(to_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
+                            {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}, {}});
+}
+
+// A range of codes of one file ("GLO:CPT_D".."GLO:CPT_H" in CPT:CONCEPTO): a lookup for each bound;
+// only an empty upper bound follows the lower one.
+inline void AddCodeRangeLookups(DialogSpec& s, const std::string& from_var, Ctl from_button,
+                                const std::string& to_var, Ctl to_button, rt::USHORT list,
+                                const std::string& file, const std::string& key, const std::string& field) {
+  s.file_lookups.push_back({"?" + from_var, std::move(from_button), list, file, key, field, {},
+                            RangeRule{RangeRule::When::ToBlank, {{to_var, from_var}}}});
+  s.file_lookups.push_back({"?" + to_var, std::move(to_button), list, file, key, field, {}, {}});
+}
+
 }  // namespace zelk
