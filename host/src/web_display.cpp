@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 
 #include "kep55/kep55.h"
+#include "rt/print_preview.h"
+#include "rt/report/printer.h"
+#include "rt/report/render.h"
+#include "rt/ui/layout.h"
 
 namespace host::web {
 
@@ -45,10 +50,32 @@ std::uint64_t id_field(const json& j, const char* key) {
   return it != j.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
 }
 
+// A new empty file of our own in the temporary folder, named ...<suffix>; empty when none could be
+// made.
+std::string temp_file(const char* suffix) {
+  std::error_code ec;
+  std::string path = (std::filesystem::temp_directory_path(ec) / "zelk-web-XXXXXX").string();
+  if (ec) path = "/tmp/zelk-web-XXXXXX";
+  path += suffix;
+  int fd = ::mkstemps(path.data(), static_cast<int>(std::strlen(suffix)));
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+// Where "print" sends the pages: a file ("Disco"), a print queue, or nowhere (empty).
+std::string printer_in_use() {
+  rt::report::PrintSettings s = rt::report::Printer::global().settings();
+  if (s.to_file) return s.file.empty() ? std::string() : "archivo " + s.file;
+  return s.device.empty() ? rt::report::default_printer() : s.device;
+}
+
 }  // namespace
 
 json view_json(const rt::ui::WindowView& v) {
   json controls = json::array();
+  // Entries take what is typed through their pictures; the browser checks typing against them.
+  const rt::ui::WindowDef* def = rt::ui::find_window(v.module, v.structure);
   for (const auto& c : v.controls) {
     json o = {{"number", c.number},     {"parent", c.parent},      {"kind", rt::ui::kind_name(c.kind)},
               {"name", c.name},         {"text", c.text},          {"value", c.value},
@@ -59,6 +86,8 @@ json view_json(const rt::ui::WindowView& v) {
     if (!c.items.empty()) o["items"] = c.items;
     if (!c.headings.empty()) o["headings"] = c.headings;
     if (!c.rows.empty()) o["rows"] = c.rows;
+    const rt::ui::ControlDef* d = def ? def->control(c.number) : nullptr;
+    if (d && d->kind == c.kind && !d->picture.empty()) o["picture"] = d->picture;
     controls.push_back(std::move(o));
   }
   return {{"id", v.id},
@@ -78,7 +107,7 @@ struct WebDisplay::PreviewJob {
   std::string action;
   int number = 0, number2 = 0;
   std::promise<Outcome> done;
-  std::string png;  // render: the page's bytes
+  std::string bytes;  // render, pdf: what was made
 };
 
 struct WebDisplay::PreviewEntry {
@@ -87,8 +116,38 @@ struct WebDisplay::PreviewEntry {
   rt::ui::PagePreviewModel* pages = nullptr;  // null when the model cannot draw pages
   std::deque<std::shared_ptr<PreviewJob>> jobs;
   nlohmann::json desc;  // made on the preview's thread: the browser's threads never touch the model
+  std::string printer;  // where "print" sends the pages; empty: the browser prints the PDF
   bool running = true;
 };
+
+namespace {
+
+// A page as PNG (render) or every page as one PDF, made in a file of our own and read back.
+Outcome make_document(rt::ui::PagePreviewModel& pages, bool pdf, int page, std::string& bytes) {
+  std::vector<std::string> files;
+  if (pdf) {
+    auto* own = dynamic_cast<rt::PrintPreviewClass*>(&pages);
+    if (!own) return Outcome::fail(409, "esta vista previa no da sus páginas");
+    for (int n = 1; n <= own->page_count(); ++n) files.push_back(own->PageFile(n));
+    if (files.empty()) return Outcome::fail(404, "el informe no tiene páginas");
+  }
+  std::string path = temp_file(pdf ? ".pdf" : ".png");
+  if (path.empty()) return Outcome::fail(500, "no se pudo crear un archivo temporal");
+  Outcome out;
+  std::string error;
+  if (pdf) {
+    rt::report::Status st = rt::report::write_pdf(files, path);
+    if (!st.ok()) out = Outcome::fail(500, st.message);
+  } else if (!pages.render_png(page, path, &error)) {
+    out = Outcome::fail(404, error.empty() ? "la página no existe" : error);
+  }
+  if (out.status == 200) bytes = read_bytes(path);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return out;
+}
+
+}  // namespace
 
 WebDisplay::WebDisplay() = default;
 
@@ -181,7 +240,8 @@ json WebDisplay::preview_json(const PreviewEntry& p) const {
   json o = {{"id", p.id},
             {"title", p.model->title()},
             {"procedure", p.model->procedure()},
-            {"pages", p.model->page_count()}};
+            {"pages", p.model->page_count()},
+            {"printer", p.printer}};
   json commands = json::array();
   for (auto& c : p.model->commands()) commands.push_back({{"id", c.id}, {"text", c.text}});
   o["commands"] = std::move(commands);
@@ -197,6 +257,7 @@ rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
   auto entry = std::make_shared<PreviewEntry>();
   entry->model = &model;
   entry->pages = dynamic_cast<rt::ui::PagePreviewModel*>(&model);
+  entry->printer = printer_in_use();  // asked once, outside the lock: CUPS may take its time
   std::unique_lock lock(m_);
   if (stopping_) return rt::ui::PreviewAnswer::Close;
   entry->id = next_preview_++;
@@ -232,27 +293,13 @@ rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
         entry->pages->set_viewport(job->number, job->number2);
       else
         out = Outcome::fail(400, "tamaño no válido");
-    } else if (job->action == "render") {
-      char tmpl[] = "/tmp/zelk-web-page-XXXXXX";
-      int fd = ::mkstemp(tmpl);
-      if (fd < 0) {
-        out = Outcome::fail(500, "no se pudo crear un archivo temporal");
-      } else {
-        ::close(fd);
-        std::string error, png = std::string(tmpl) + ".png";
-        std::filesystem::rename(tmpl, png);
-        if (entry->pages->render_png(job->number, png, &error))
-          job->png = read_bytes(png);
-        else
-          out = Outcome::fail(404, error.empty() ? "la página no existe" : error);
-        std::error_code ec;
-        std::filesystem::remove(png, ec);
-      }
+    } else if (job->action == "render" || job->action == "pdf") {
+      out = make_document(*entry->pages, job->action == "pdf", job->number, job->bytes);
     } else {
       out = Outcome::fail(400, "acción desconocida");
     }
     lock.lock();
-    if (job->action != "render") {
+    if (job->action != "render" && job->action != "pdf") {
       entry->desc = preview_json(*entry);
       push({{"type", "preview"}, {"preview", entry->desc}});
     }
@@ -360,6 +407,9 @@ Outcome WebDisplay::preview_action(std::uint64_t preview, const json& r) {
     std::lock_guard lock(m_);
     auto p = previews_.find(preview);
     if (p == previews_.end() || stopping_) return Outcome::fail(404, "la vista previa no está abierta");
+    // Without a printer the preview stays open and the browser prints its PDF.
+    if (job->action == "print" && p->second->printer.empty())
+      return Outcome::fail(409, "No hay ninguna impresora instalada: imprima el PDF desde el navegador");
     p->second->jobs.push_back(job);
     changed_.notify_all();
   }
@@ -370,25 +420,38 @@ Outcome WebDisplay::preview_action(std::uint64_t preview, const json& r) {
   return done.get();
 }
 
-Outcome WebDisplay::preview_page(std::uint64_t preview, int page, std::string& png,
-                                 std::chrono::milliseconds wait) {
-  auto job = std::make_shared<PreviewJob>();
-  job->action = "render";
-  job->number = page;
+Outcome WebDisplay::run_job(std::uint64_t preview, const std::shared_ptr<PreviewJob>& job,
+                            std::chrono::milliseconds wait) {
   auto done = job->done.get_future();
   {
     std::lock_guard lock(m_);
     auto p = previews_.find(preview);
     if (p == previews_.end() || stopping_) return Outcome::fail(404, "la vista previa no está abierta");
-    if (page < 1 || page > p->second->desc.value("pages", 0))
+    if (job->action == "render" && (job->number < 1 || job->number > p->second->desc.value("pages", 0)))
       return Outcome::fail(404, "la página no existe");
     p->second->jobs.push_back(job);
     changed_.notify_all();
   }
   if (done.wait_for(wait) != std::future_status::ready)
     return Outcome::fail(503, "la vista previa está ocupada");
-  Outcome out = done.get();
-  if (out.status == 200) png = std::move(job->png);
+  return done.get();
+}
+
+Outcome WebDisplay::preview_page(std::uint64_t preview, int page, std::string& png,
+                                 std::chrono::milliseconds wait) {
+  auto job = std::make_shared<PreviewJob>();
+  job->action = "render";
+  job->number = page;
+  Outcome out = run_job(preview, job, wait);
+  if (out.status == 200) png = std::move(job->bytes);
+  return out;
+}
+
+Outcome WebDisplay::preview_pdf(std::uint64_t preview, std::string& pdf, std::chrono::milliseconds wait) {
+  auto job = std::make_shared<PreviewJob>();
+  job->action = "pdf";
+  Outcome out = run_job(preview, job, wait);
+  if (out.status == 200) pdf = std::move(job->bytes);
   return out;
 }
 

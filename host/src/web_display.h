@@ -60,6 +60,9 @@ class WebDisplay : public rt::ui::Display {
   Outcome preview_action(std::uint64_t preview, const nlohmann::json& request);
   // Page n of the preview as PNG bytes, rendered on the preview's own thread.
   Outcome preview_page(std::uint64_t preview, int page, std::string& png, std::chrono::milliseconds wait);
+  // Every page of the preview as one PDF, made on the preview's own thread: what the browser
+  // prints when there is no printer to send the pages to.
+  Outcome preview_pdf(std::uint64_t preview, std::string& pdf, std::chrono::milliseconds wait);
   // Files this run wrote (KEP55's record), by index: the only files the browser can fetch.
   static std::vector<std::string> run_files();
 
@@ -74,6 +77,8 @@ class WebDisplay : public rt::ui::Display {
   void push(nlohmann::json event);  // under m_
   nlohmann::json preview_json(const PreviewEntry& p) const;
   void file_offered(const std::string& path, const std::string& description);  // under m_
+  Outcome run_job(std::uint64_t preview, const std::shared_ptr<PreviewJob>& job,
+                  std::chrono::milliseconds wait);
 
   mutable std::mutex m_;
   mutable std::condition_variable changed_;

@@ -258,6 +258,20 @@ void WebServer::routes() {
     if (out.status != 200) return refuse(res, out.status, out.error);
     res.set_content(png, "image/png");
   });
+  // The pages as one PDF, shown by the browser's own viewer, which prints it. The viewer embeds the
+  // document, so this answer alone allows an object from this origin.
+  server_->Get(R"(/api/preview/(\d{1,18})/document\.pdf)", [this](const httplib::Request& req,
+                                                                  httplib::Response& res) {
+    std::string pdf;
+    Outcome out = display_.preview_pdf(std::stoull(req.matches[1].str()), pdf, std::chrono::seconds(120));
+    if (out.status != 200) return refuse(res, out.status, out.error);
+    res.headers.erase("Content-Security-Policy");
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; object-src 'self'; frame-ancestors 'none'");
+    res.set_header("Content-Disposition", "inline; filename=\"informe.pdf\"");
+    res.set_content(pdf, "application/pdf");
+  });
+
   server_->Get("/api/files", [](const httplib::Request&, httplib::Response& res) {
     json files = json::array();
     auto all = WebDisplay::run_files();

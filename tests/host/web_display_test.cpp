@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -185,6 +186,13 @@ TEST_F(WebDisplayProgram, TheMenuArrivesAnItemStartsItsWindowAndABoxIsAnswered) 
   ASSERT_TRUE(w.is_object());
   EXPECT_EQ(w["view"]["title"], "En rangos de Periodos");
   auto id = w["view"]["id"];
+  // Entries carry their pictures, so the browser can hold typing to them.
+  std::map<std::string, std::string> pictures;
+  for (auto& c : w["view"]["controls"])
+    if (c.contains("picture")) pictures[c["name"].get<std::string>()] = c["picture"].get<std::string>();
+  EXPECT_EQ(pictures["?GLO:TIPO_NOM"], "s4");
+  EXPECT_EQ(pictures["?GLO:DESDE"], "s20");
+  EXPECT_EQ(pictures.count("?Button3"), 0u) << "a button has none";
 
   EXPECT_EQ(post("/api/input", {{"window", id}, {"control", "?NoSuchControl"}, {"kind", "press"}}, changes()),
             400);
