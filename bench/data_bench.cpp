@@ -6,7 +6,10 @@
 // Each benchmark checks its answer: the row count and the sum of ACU:VALOR must be those of the
 // database, or the run fails.
 //
-//   zelk_data_bench [--db PATH] [benchmark options]   (PATH is made when missing)
+// With --pg CONNINFO the same statement on a PostgreSQL server (pg_bench.cpp): libpq's own
+// single-row loop, and the ACU file (target: at least half the rate of libpq's loop).
+//
+//   zelk_data_bench [--db PATH] [--pg CONNINFO] [benchmark options]   (PATH is made when missing)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pg_bench.h"
 #include "rt/data/connection.h"
 #include "vord55/demo.h"
 #include "vord55/vord55.h"
@@ -119,6 +123,7 @@ class RateReporter : public benchmark::ConsoleReporter {
       if (it == r.counters.end()) continue;
       if (r.benchmark_name().rfind("BM_RawSqlite", 0) == 0) g_raw_rate = it->second;
       if (r.benchmark_name().rfind("BM_FileSetSql", 0) == 0) g_file_rate = it->second;
+      bench::record_rate(r.benchmark_name(), it->second);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -130,14 +135,21 @@ BENCHMARK(BM_DemoWriter)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FileSetSql)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
+// Takes "--NAME VALUE" out of the arguments.
+std::string take_option(int& argc, char** argv, const std::string& name, std::string value) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--db") {
-      g_db = argv[i + 1];
-      for (int j = i; j + 2 < argc + 1; ++j) argv[j] = argv[j + 2];
+    if (argv[i] == name) {
+      value = argv[i + 1];
+      for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
       argc -= 2;
       break;
     }
+  return value;
+}
+
+int main(int argc, char** argv) {
+  g_db = take_option(argc, argv, "--db", g_db);
+  const std::string pg = take_option(argc, argv, "--pg", "");
   if (!std::filesystem::exists(g_db)) {
     vord55::DemoStats stats;
     rt::data::Status st = vord55::write_demo_database(g_db, 3, &stats);
@@ -150,6 +162,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", g_db.c_str());
     return 1;
   }
+  if (!pg.empty()) {
+    std::string why;
+    if (!bench::setup_postgres(pg, g_db, why)) {
+      std::fprintf(stderr, "PostgreSQL: %s\n", why.c_str());
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -160,5 +179,9 @@ int main(int argc, char** argv) {
   if (g_raw_rate > 0 && g_file_rate > 0)
     std::printf("ACU file / sqlite3: %.2f (target at least 0.50): %s\n", g_file_rate / g_raw_rate,
                 g_file_rate / g_raw_rate >= 0.5 ? "OK" : "TOO SLOW");
-  return g_failed ? 1 : 0;
+  if (bench::pg_raw_rate() > 0 && bench::pg_file_rate() > 0)
+    std::printf("ACU file on PostgreSQL / libpq single-row loop: %.2f (target at least 0.50): %s\n",
+                bench::pg_file_rate() / bench::pg_raw_rate(),
+                bench::pg_file_rate() / bench::pg_raw_rate() >= 0.5 ? "OK" : "TOO SLOW");
+  return g_failed || bench::pg_failed() ? 1 : 0;
 }

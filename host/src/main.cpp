@@ -33,13 +33,20 @@ int list(ModuleLibrary& module) {
 }
 
 int demo_db(const Options& o) {
-  vord55::DemoStats stats;
-  rt::data::Status st = write_demo(o.name, o.scale, &stats);
-  if (!st.ok()) {
-    std::cerr << "zelk: no se pudo escribir " << o.name << ": " << st.message() << "\n";
+  rt::data::Kind kind = rt::data::Kind::SQLite;
+  std::string target, shown;
+  std::vector<std::string> errors;
+  if (!demo_target(o, kind, target, shown, errors)) {
+    for (auto& e : errors) std::cerr << "zelk: " << e << "\n";
     return kExitSetup;
   }
-  std::cout << o.name << ": " << stats.employees << " empleados, " << stats.concepts << " conceptos, "
+  vord55::DemoStats stats;
+  rt::data::Status st = write_demo(kind, target, o.scale, &stats);
+  if (!st.ok()) {
+    std::cerr << "zelk: no se pudo escribir " << shown << ": " << st.message() << "\n";
+    return kExitSetup;
+  }
+  std::cout << shown << ": " << stats.employees << " empleados, " << stats.concepts << " conceptos, "
             << stats.periods << " periodos, " << stats.acu_rows << " acumulados, " << stats.rows
             << " filas en " << std::fixed << std::setprecision(1) << stats.seconds << " s\n";
   return kExitDone;

@@ -30,7 +30,9 @@ std::string usage() {
          "  zelk                         el menú de informes \"Módulo de Informes\"\n"
          "  zelk run NOMBRE [opciones]   un procedimiento, sin ventanas\n"
          "  zelk list                    los procedimientos del módulo\n"
-         "  zelk demo-db ARCHIVO [--scale N]  escribe la base de datos de demostración\n"
+         "  zelk demo-db [DESTINO] [--scale N]  escribe la base de datos de demostración en un\n"
+         "                               archivo SQLite o una conexión PostgreSQL (sin DESTINO:\n"
+         "                               --db, o la base de datos de la configuración)\n"
          "Opciones de run:\n"
          "  --set NOMBRE=VALOR   asigna una variable global (por ejemplo --set GLO:ANO_D=2024)\n"
          "  --dest DESTINO       Pantalla, Impresora, Disco, Archivo, MetaFile o Email\n"
@@ -118,11 +120,13 @@ Parsed parse_options(const std::vector<std::string>& args) {
     return out;
   }
   o.command = positional[0];
-  if (o.command == "run" || o.command == "demo-db") {
-    if (positional.size() != 2)
-      return fail(o.command == "run" ? "run necesita el nombre de un procedimiento"
-                                     : "demo-db necesita un archivo");
+  if (o.command == "run") {
+    if (positional.size() != 2) return fail("run necesita el nombre de un procedimiento");
     o.name = positional[1];
+  } else if (o.command == "demo-db") {
+    // Without a target: --db, else the settings' database.
+    if (positional.size() > 2) return fail("demo-db lleva un solo destino");
+    if (positional.size() == 2) o.name = positional[1];
   } else if (o.command == "list") {
     if (positional.size() != 1) return fail("list no lleva argumentos");
   } else {

@@ -3,7 +3,7 @@
 //   zelk                                  the reports menu on the Display
 //   zelk run NAME [options]               one procedure on the headless Display, in batch
 //   zelk list                             every procedure of the module
-//   zelk demo-db DB [--scale N]           writes the demo database
+//   zelk demo-db [DB] [--scale N]         writes the demo database (file, connection, --db or settings)
 #pragma once
 
 #include <optional>
@@ -14,9 +14,9 @@
 namespace host {
 
 struct Options {
-  std::string command;                                    // "run", "list", "demo-db", "help"
-  std::string name;                                       // run: the procedure; demo-db: the database file
-  std::string argument;                                   // --arg: the procedure's STRING argument
+  std::string command;   // "run", "list", "demo-db", "help"
+  std::string name;      // run: the procedure; demo-db: the database file or connection string
+  std::string argument;  // --arg: the procedure's STRING argument
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
   std::string dest;           // --dest, spelled as the destination dialog offers it
   std::string tmpfile;        // --tmpfile BASE

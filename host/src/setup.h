@@ -27,8 +27,19 @@ struct Setup {
 // module cannot run with them; `notes` tell what was done on the way (a demo database made).
 bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors, std::vector<std::string>& notes);
 
-// The demo payroll and its users' rights ("admin" may run everything, "consulta" only to view).
-rt::data::Status write_demo(const std::string& path, int scale, vord55::DemoStats* stats);
+// The demo payroll and its users' rights ("admin" may run everything, "consulta" only to view),
+// into a SQLite file or a PostgreSQL database (written to a SQLite file first and copied in one
+// transaction, so a failure leaves the server's tables as they were).
+rt::data::Status write_demo(rt::data::Kind kind, const std::string& target, int scale,
+                            vord55::DemoStats* stats);
+
+// Where `zelk demo-db` writes: its argument (a file or a connection string), else --db, else the
+// database of the settings (a PostgreSQL one with the password of its password file).
+bool demo_target(const Options& o, rt::data::Kind& kind, std::string& target, std::string& shown,
+                 std::vector<std::string>& errors);
+
+// "host:port/dbname" of a connection string for messages (never the password).
+std::string server_shown(const std::string& conninfo);
 
 // The default user of the demo database when nothing names one.
 inline constexpr const char* kDemoUser = "admin";

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,7 @@
 
 #include "kep55/rights.h"
 #include "rt/data/backend.h"
+#include "rt/data/connection.h"
 #include "vord55/fixture.h"
 
 namespace {
@@ -219,6 +221,86 @@ TEST_F(HostProgram, DemoDbWritesTheDemoDatabaseWhereAsked) {
   EXPECT_EQ(menu.code, 0) << menu.err;
   Ran bad = zelk({"demo-db", db.string(), "--scale", "0"});
   EXPECT_EQ(bad.code, 2);
+  // Without a target, no --db and no settings there is nowhere to write.
+  Ran nowhere = zelk({"demo-db"});
+  EXPECT_EQ(nowhere.code, 4);
+  EXPECT_NE(nowhere.err.find("demo-db necesita"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(zelk({"demo-db", "a.db", "b.db"}).code, 2);
+}
+
+TEST_F(HostProgram, AServerThatIsDownIsNamedAndNothingRuns) {
+  Ran r = zelk({"run", "WEL:ACU610R", "--db", "host=/nonexistent/zelk-pg dbname=nomina", "--dest", "Archivo",
+                "--tmpfile", (home / "acu").string()});
+  EXPECT_EQ(r.code, 4) << r.out << r.err;
+  EXPECT_NE(r.err.find("/nonexistent/zelk-pg"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("completado"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(home / "acu.syt"));
+}
+
+// The server goes away in the middle of a report: the 200th employee fetch ends the session that
+// streams the accumulated values, while rows of it are still to come. The run stops with the
+// server's name and never says "completado"; the program itself ends normally.
+TEST_F(HostProgram, AServerThatGoesAwayDuringAReportStopsItWithTheServersName) {
+  const char* server = std::getenv("ZELK_TEST_PG");
+  if (!server || !*server) GTEST_SKIP() << "ZELK_TEST_PG is not set: no PostgreSQL server to test against";
+  auto db = vord55::Fixture::on_server(server, {}, false);
+  ASSERT_TRUE(db->ok()) << db->status().message();
+  ASSERT_TRUE(db->add("CPT", {{"CONCEPTO", "0001"}, {"DESCRIPCION", "Sueldo"}, {"TIPO", "1"}}).ok());
+  ASSERT_TRUE(db->add("CPR", {{"TIPO_NOM", "01"},
+                              {"CLASE_NOM", "M1"},
+                              {"ANO", "2024"},
+                              {"MES", "01"},
+                              {"PERIODO", "01"},
+                              {"DESCRIPCION", "Enero"},
+                              {"F_INI", "2024-01-01"},
+                              {"F_FIN", "2024-01-31"}})
+                  .ok());
+  rt::data::Status st;
+  auto c = rt::data::open_connection(db->settings(), st);
+  ASSERT_TRUE(c) << st.message();
+  ASSERT_TRUE(kep55::put_user(*c, "ana", "Ana", "NOMINA").ok());
+  kep55::Rights all{true, 1, 1, 1, 0};
+  ASSERT_TRUE(kep55::put_rights(*c, "ana", "ZELK", "*", all).ok());
+  st = c->exec(
+      "INSERT INTO ACU (EMPLEADO, CONCEPTO, ANO, MES, PERIODO, TIPO_NOM, CLASE_NOM, HORAS, VALOR) "
+      "SELECT 'E' || lpad(CAST(g AS TEXT), 5, '0'), '0001', '2024', '01', '01', '01', 'M1', 1, 10 "
+      "FROM generate_series(1, 20000) g;"
+      "INSERT INTO EMP (EMPLEADO, APELLIDO, NOMBRE) SELECT 'E' || lpad(CAST(g AS TEXT), 5, '0'), 'Sosa', "
+      "'Eva' "
+      "FROM generate_series(1, 20000) g;"
+      "ALTER TABLE EMP RENAME TO EMP_DATOS; CREATE SEQUENCE ZELK_LLAMADAS;"
+      "CREATE FUNCTION ZELK_CORTE() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$BEGIN "
+      "IF nextval('zelk_llamadas') = 200 THEN PERFORM pg_terminate_backend(pid) FROM pg_stat_activity "
+      "WHERE pid <> pg_backend_pid() AND query LIKE '%FROM ACU %' AND state = 'active'; END IF; "
+      "RETURN true; END$$;"
+      "CREATE VIEW EMP AS SELECT * FROM EMP_DATOS WHERE ZELK_CORTE()");
+  ASSERT_TRUE(st.ok()) << st.message();
+  c.reset();
+
+  Ran r = zelk({"run",       "WEL:ACU610R",
+                "--db",      db->path(),
+                "--user",    "ana",
+                "--dest",    "Archivo",
+                "--tmpfile", (home / "acu").string(),
+                "--set",     "GLO:DESDE=0001",
+                "--set",     "GLO:HASTA=0099",
+                "--set",     "GLO:TIPO_NOM=01",
+                "--set",     "GLO:CLASE_NOM=M1",
+                "--set",     "GLO:ANO_D=2024",
+                "--set",     "GLO:MES_D=01",
+                "--set",     "GLO:PRD_D=01",
+                "--set",     "GLO:ANO_H=2024",
+                "--set",     "GLO:MES_H=01",
+                "--set",     "GLO:PRD_H=01"});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  std::string where(server);
+  where = where.substr(where.find("host=") + 5);
+  where = where.substr(0, where.find(' '));
+  EXPECT_NE(r.out.find("detenido"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(where), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("completado"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("no se completó"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Se perdió la conexión"), std::string::npos) << r.out;
 }
 
 }  // namespace

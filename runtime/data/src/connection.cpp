@@ -18,7 +18,25 @@ struct ThreadConnection {
   std::uint64_t generation = 0;
 };
 thread_local ThreadConnection t_conn;
+
+std::mutex g_lost_mutex;
+ServerLostHandler g_lost;
 }  // namespace
+
+void set_server_lost_handler(ServerLostHandler handler) {
+  std::lock_guard lock(g_lost_mutex);
+  g_lost = std::move(handler);
+}
+
+void notice_server_lost(const Status& st) {
+  if (!st.server_lost) return;
+  ServerLostHandler h;
+  {
+    std::lock_guard lock(g_lost_mutex);
+    h = g_lost;
+  }
+  if (h) h(st);
+}
 
 bool is_plain_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
@@ -42,6 +60,34 @@ Status configure(Kind kind, std::string target, std::vector<AttachedDatabase> at
 Settings current_settings() {
   std::lock_guard lock(g_mutex);
   return g_settings;
+}
+
+Status Connection::bulk_insert(std::string_view table, const std::vector<std::string>& columns,
+                               const RowSource& next_row) {
+  if (!is_plain_identifier(table))
+    return Status::error(kInvalidStatement, "Nombre de tabla no válido: '" + std::string(table) + "'");
+  std::string cols, params;
+  for (const auto& c : columns) {
+    if (!is_plain_identifier(c))
+      return Status::error(kInvalidStatement, "Nombre de columna no válido: '" + c + "'");
+    cols += (cols.empty() ? "" : ", ") + c;
+    params += params.empty() ? "?" : ", ?";
+  }
+  Status st;
+  auto cur = prepare("INSERT INTO " + std::string(table) + " (" + cols + ") VALUES (" + params + ")", st);
+  if (!cur) return st;
+  std::vector<std::optional<std::string>> values;
+  while (next_row(values)) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i < values.size() && values[i])
+        cur->bind_text(static_cast<int>(i), *values[i]);
+      else
+        cur->bind_null(static_cast<int>(i));
+    }
+    if (cur->step() == Step::Error) return cur->status();
+    cur->reset();
+  }
+  return Status::success();
 }
 
 std::unique_ptr<Connection> open_connection(const Settings& s, Status& st, bool create) {
@@ -73,7 +119,10 @@ std::shared_ptr<Connection> thread_connection(Status& st) {
     return nullptr;
   }
   std::shared_ptr<Connection> c = open_connection(s, st, false);
-  if (!c) return nullptr;
+  if (!c) {
+    notice_server_lost(st);
+    return nullptr;
+  }
   t_conn.conn = std::move(c);
   t_conn.generation = gen;
   st = Status::success();

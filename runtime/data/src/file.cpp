@@ -97,6 +97,12 @@ void bind_field(const TableDef& def, const void* rec, int col, Cursor& cur, int 
 }
 
 File::File(const TableDef& def, void* buffer) : def_(&def), buffer_(buffer) {}
+
+Status& File::remember(Status st) {
+  status_ = std::move(st);
+  notice_server_lost(status_);
+  return status_;
+}
 File::~File() = default;
 
 std::shared_ptr<Connection> File::connection(Status& st) {
@@ -172,6 +178,7 @@ Status File::start_walk(const KeyDef& key, bool from_buffer) {
     for (std::size_t i = 0; i < key.columns.size(); ++i)
       bind_field(*def_, buffer_, key.columns[i], *cur, static_cast<int>(i));
   cursor_ = std::move(cur);
+  walk_conn_ = conn;
   pending_ = false;
   ended_ = false;
   return remember(Status::success());
@@ -197,6 +204,7 @@ Status File::set_sql(std::string_view statement) {
   Step s = cur->step();
   if (s == Step::Error) return remember(cur->status());
   cursor_ = std::move(cur);
+  walk_conn_ = conn;
   pending_ = true;
   ended_ = s == Step::End;
   return remember(Status::success());
@@ -225,17 +233,21 @@ Step File::next() {
   }
   if (s == Step::End) {
     cursor_.reset();
+    walk_conn_.reset();
     ended_ = true;
     remember(Status::error(kEndOfFile));
     return s;
   }
-  remember(cursor_->status());
+  Status failed = cursor_->status();
   cursor_.reset();
+  walk_conn_.reset();
+  remember(std::move(failed));
   return s;
 }
 
 void File::reset_walk() {
   cursor_.reset();
+  walk_conn_.reset();
   pending_ = false;
   ended_ = false;
 }

@@ -1,7 +1,6 @@
-// The PostgreSQL engine behind the data layer's seam. The only file that calls libpq.
+// The PostgreSQL engine behind the data layer's seam. With pg_session.cpp the only code that calls
+// libpq.
 #include "pg_backend.h"
-
-#include <libpq-fe.h>
 
 #include <charconv>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pg_session.h"
 #include "pg_sql.h"
 #include "rt/data/connection.h"
 #include "rt/settings.h"
@@ -43,47 +43,21 @@ CREATE OR REPLACE FUNCTION public.upper(text) RETURNS text LANGUAGE sql IMMUTABL
   AS $$SELECT translate(pg_catalog.upper($1), 'áéíóúüñàèìòùç', 'ÁÉÍÓÚÜÑÀÈÌÒÙÇ')$$;
 CREATE OR REPLACE FUNCTION public.lower(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
   AS $$SELECT translate(pg_catalog.lower($1), 'ÁÉÍÓÚÜÑÀÈÌÒÙÇ', 'áéíóúüñàèìòùç')$$;
+CREATE OR REPLACE FUNCTION public.zelk_zero_fill(text, integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$SELECT (CASE WHEN v < 0 THEN '-' ELSE '' END) || lpad(CAST(abs(v) AS TEXT),
+       greatest($2 - (CASE WHEN v < 0 THEN 1 ELSE 0 END), length(CAST(abs(v) AS TEXT))), '0')
+     FROM (SELECT coalesce(CAST(substring($1 from '^[[:space:]]*([+-]?[0-9]{1,18})') AS BIGINT), 0) AS v) z$$;
 )SQL";
-constexpr int kFunctionCount = 8;
+constexpr int kFunctionCount = 9;
 
-void ignore_notice(void*, const char*) {}
+// Sessions a thread may open besides its first, each streaming one statement; statements beyond
+// them are read through held cursors on the first session.
+constexpr std::size_t kMaxLanes = 8;
 
-struct ResultFree {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultFree>;
-
-// The server as the messages name it (never the password: it is not in the text).
-std::string server_name(PGconn* c) {
-  std::string host = PQhost(c) ? PQhost(c) : "";
-  std::string port = PQport(c) ? PQport(c) : "";
-  std::string db = PQdb(c) ? PQdb(c) : "";
-  return host + (port.empty() ? "" : ":" + port) + "/" + db;
-}
-
-std::string clip_message(const char* m) {
-  std::string s = m ? m : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-Status result_error(PGconn* c, const PGresult* r) {
-  if (PQstatus(c) == CONNECTION_BAD)
-    return Status::error(kFileSystemError, "Se perdió la conexión con el servidor PostgreSQL '" +
-                                               server_name(c) + "': " + clip_message(PQerrorMessage(c)));
-  std::string text = clip_message(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
-  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-  std::string_view code = state ? state : "";
-  int rc = kFileSystemError;
-  if (code == "42P01" || code == "3F000" || code == "3D000") rc = kFileNotFound;
-  if (code == "42501" || code.rfind("28", 0) == 0) rc = kAccessDenied;
-  return Status::error(rc, std::move(text));
-}
-
-bool command_ok(const PGresult* r) {
-  auto s = PQresultStatus(r);
-  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-}
+using pg::command_ok;
+using pg::Result;
+using pg::result_error;
+using pg::server_name;
 
 std::string number_text(double v) {
   char b[40];
@@ -91,13 +65,65 @@ std::string number_text(double v) {
   return b;
 }
 
+// A further session of the thread's connection that streams one statement at a time.
+struct Lane {
+  PGconn* conn = nullptr;
+  bool busy = false;
+};
+
+// What a cursor needs of its connection.
+class Sessions {
+ public:
+  virtual ~Sessions() = default;
+  virtual PGconn* primary() = 0;
+  // A free lane, or null when the statement must use the primary session (inside a transaction,
+  // or every lane in use); `st` tells when the server could not be reached.
+  virtual Lane* take_lane(Status& st) = 0;
+  // A session found lost before its statement gave a row is opened again once (a server that
+  // was restarted); false when it cannot be.
+  virtual bool revive(PGconn* c) = 0;
+  // Changes whenever the primary session is opened again (its prepared statements are gone).
+  virtual std::uint64_t epoch() const = 0;
+};
+
+ValueType type_of(Oid oid) {
+  switch (oid) {
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+    case 26:  // oid
+      return ValueType::Integer;
+    case 700:   // float4
+    case 701:   // float8
+    case 1700:  // numeric
+      return ValueType::Real;
+    default:
+      return ValueType::Text;
+  }
+}
+
+// Three ways to read a statement:
+//  - Whole: statements without rows and those of a few rows (a fetch by key), in one round trip;
+//  - Stream: a query on a lane of its own in single-row mode, so rows arrive while the caller
+//    works and nothing is materialised on either side; other statements go on meanwhile;
+//  - Held: a held server-side cursor on the primary session read in FETCH batches (inside a
+//    transaction, whose rows it must see, or when every lane is in use).
 class PgCursor final : public Cursor {
  public:
-  PgCursor(PGconn* c, std::string sql, int params, bool query, std::uint64_t id)
-      : conn_(c), sql_(std::move(sql)), query_(query), params_(static_cast<std::size_t>(params)) {
+  enum class Mode { Whole, Stream, Held };
+
+  PgCursor(Sessions& owner, std::string sql, int params, bool query, std::uint64_t id)
+      : owner_(owner), sql_(std::move(sql)), query_(query), params_(static_cast<std::size_t>(params)) {
     name_ = "zelk_c" + std::to_string(id);
   }
-  ~PgCursor() override { close(); }
+  ~PgCursor() override {
+    close();
+    PGconn* primary = owner_.primary();
+    if (prepared_ == owner_.epoch() && PQstatus(primary) == CONNECTION_OK &&
+        PQtransactionStatus(primary) == PQTRANS_IDLE) {
+      Result r(PQexec(primary, ("DEALLOCATE " + name_).c_str()));
+    }
+  }
 
   void bind_null(int i) override { set(i, std::nullopt); }
   void bind_text(int i, std::string_view v) override { set(i, std::string(v)); }
@@ -110,10 +136,13 @@ class PgCursor final : public Cursor {
     if (!started_) {
       started_ = true;
       if (!start()) return Step::Error;
+      if (mode_ == Mode::Stream) return next_streamed();
+    } else if (mode_ == Mode::Stream) {
+      return next_streamed();
     } else {
       ++row_;
     }
-    while (row_ >= PQntuples(batch_.get())) {
+    while (row_ >= rows_) {
       if (!open_ || exhausted_) return Step::End;
       if (!fetch(kBatch)) return Step::Error;
     }
@@ -123,30 +152,20 @@ class PgCursor final : public Cursor {
   void reset() override {
     close();
     batch_.reset();
-    started_ = failed_ = exhausted_ = false;
-    row_ = 0;
+    started_ = failed_ = exhausted_ = delivered_ = retried_ = false;
+    row_ = rows_ = 0;
     status_ = Status::success();
   }
 
-  int column_count() const override { return batch_ ? PQnfields(batch_.get()) : 0; }
+  int column_count() const override { return batch_ ? fields_ : 0; }
   ValueType column_type(int i) override {
-    if (!valid(i) || PQgetisnull(batch_.get(), row_, i)) return ValueType::Null;
-    switch (PQftype(batch_.get(), i)) {
-      case 20:  // int8
-      case 21:  // int2
-      case 23:  // int4
-      case 26:  // oid
-        return ValueType::Integer;
-      case 700:   // float4
-      case 701:   // float8
-      case 1700:  // numeric
-        return ValueType::Real;
-      default:
-        return ValueType::Text;
-    }
+    if (!valid(i)) return ValueType::Null;
+    // Only an empty value can be NULL: most columns need one call.
+    if (PQgetlength(batch_.get(), row_, i) == 0 && PQgetisnull(batch_.get(), row_, i)) return ValueType::Null;
+    return types_[static_cast<std::size_t>(i)];
   }
   std::string_view column_text(int i) override {
-    if (!valid(i) || PQgetisnull(batch_.get(), row_, i)) return {};
+    if (!valid(i)) return {};
     return {PQgetvalue(batch_.get(), row_, i), static_cast<std::size_t>(PQgetlength(batch_.get(), row_, i))};
   }
   double column_real(int i) override {
@@ -169,73 +188,204 @@ class PgCursor final : public Cursor {
     if (i >= 0 && static_cast<std::size_t>(i) < params_.size())
       params_[static_cast<std::size_t>(i)] = std::move(v);
   }
-  bool valid(int i) const {
-    return batch_ && i >= 0 && i < PQnfields(batch_.get()) && row_ < PQntuples(batch_.get());
-  }
-  bool fail(const PGresult* r) {
-    status_ = result_error(conn_, r);
+  bool valid(int i) const { return batch_ && i >= 0 && i < fields_ && row_ < rows_; }
+  bool fail(PGconn* c, const PGresult* r) {
+    status_ = result_error(c, r);
     failed_ = true;
     batch_.reset();
+    rows_ = 0;
     return false;
+  }
+  // A new result: its shape, and the column types once per statement.
+  void take(PGresult* r) {
+    batch_.reset(r);
+    row_ = 0;
+    rows_ = PQntuples(r);
+    fields_ = PQnfields(r);
+    if (types_.size() != static_cast<std::size_t>(fields_)) {
+      types_.resize(static_cast<std::size_t>(fields_));
+      for (int i = 0; i < fields_; ++i) types_[static_cast<std::size_t>(i)] = type_of(PQftype(r, i));
+    }
   }
 
   bool start() {
     std::vector<const char*> values;
     for (auto& p : params_) values.push_back(p ? p->c_str() : nullptr);
+    const int n = static_cast<int>(values.size());
+    PGconn* primary = owner_.primary();
     if (!query_) {
-      // Statements without a cursor (inserts, updates, a few rows): read whole.
-      batch_.reset(PQexecParams(conn_, sql_.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                nullptr, nullptr, 0));
-      if (!command_ok(batch_.get())) return fail(batch_.get());
+      mode_ = Mode::Whole;
+      const bool idle = PQtransactionStatus(primary) == PQTRANS_IDLE;
+      pg::StatementSavepoint guard(primary);
+      Result r(run_whole(primary, values, idle));
+      // Only a reading statement is sent again: a change may have been made before the loss.
+      if (!command_ok(r.get()) && idle && pg::is_query(sql_) && PQstatus(primary) == CONNECTION_BAD &&
+          owner_.revive(primary))
+        r.reset(run_whole(primary, values, idle));
+      if (!command_ok(r.get())) {
+        guard.failed();
+        return fail(primary, r.get());
+      }
+      take(r.release());
       exhausted_ = true;
       open_ = true;
       return true;
     }
+    Status st;
+    lane_ = owner_.take_lane(st);
+    if (!st.ok()) {
+      status_ = st;
+      failed_ = true;
+      return false;
+    }
+    if (lane_) {
+      mode_ = Mode::Stream;
+      lane_->busy = true;
+      open_ = true;
+      return send();
+    }
     // A held cursor outlives the transaction it was made in, so a walk survives the commits that
     // happen inside it; the rows come in batches, never the whole result at once.
+    mode_ = Mode::Held;
     std::string declare = "DECLARE " + name_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
-    Result r(PQexecParams(conn_, declare.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                          nullptr, nullptr, 0));
-    if (!command_ok(r.get())) return fail(r.get());
+    {
+      pg::StatementSavepoint guard(primary);
+      Result r(PQexecParams(primary, declare.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0));
+      if (!command_ok(r.get())) {
+        guard.failed();
+        return fail(primary, r.get());
+      }
+    }
     open_ = true;
     return fetch(kFirstBatch);
   }
 
+  // A statement run again and again (a fetch by key, an insert) is prepared on its second run, so
+  // the server parses and plans it once.
+  PGresult* run_whole(PGconn* primary, const std::vector<const char*>& values, bool idle) {
+    const int n = static_cast<int>(values.size());
+    if (prepared_ == owner_.epoch())
+      return PQexecPrepared(primary, name_.c_str(), n, values.data(), nullptr, nullptr, 0);
+    if (++runs_ >= 2 && idle && preparable_) {
+      Result p(PQprepare(primary, name_.c_str(), sql_.c_str(), n, nullptr));
+      if (PQresultStatus(p.get()) == PGRES_COMMAND_OK) {
+        prepared_ = owner_.epoch();
+        return PQexecPrepared(primary, name_.c_str(), n, values.data(), nullptr, nullptr, 0);
+      }
+      preparable_ = false;
+    }
+    return PQexecParams(primary, sql_.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+  }
+
+  // The statement on the lane, in single-row mode.
+  bool send() {
+    std::vector<const char*> values;
+    for (auto& p : params_) values.push_back(p ? p->c_str() : nullptr);
+    if (!PQsendQueryParams(lane_->conn, sql_.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0) ||
+        !PQsetSingleRowMode(lane_->conn)) {
+      fail(lane_->conn, nullptr);
+      end_stream(false);
+      return false;
+    }
+    return true;
+  }
+
+  Step next_streamed() {
+    if (!lane_) return exhausted_ ? Step::End : Step::Error;
+    Result r(PQgetResult(lane_->conn));
+    ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (s == PGRES_SINGLE_TUPLE) {
+      delivered_ = true;
+      take(r.release());
+      return Step::Row;
+    }
+    if (s != PGRES_TUPLES_OK && !delivered_ && !retried_ && PQstatus(lane_->conn) == CONNECTION_BAD) {
+      // Lost before its first row: once more on the same lane opened again.
+      retried_ = true;
+      r.reset();
+      while (PGresult* rest = PQgetResult(lane_->conn)) PQclear(rest);
+      if (owner_.revive(lane_->conn)) return send() ? next_streamed() : Step::Error;
+    }
+    if (s == PGRES_TUPLES_OK) {
+      take(r.release());
+      exhausted_ = true;
+      end_stream(true);
+      return Step::End;
+    }
+    fail(lane_->conn, r.get());
+    end_stream(false);
+    return Step::Error;
+  }
+
+  // The lane is free again once every result of its statement is read.
+  void end_stream(bool finished) {
+    if (!lane_) return;
+    if (finished)
+      while (PGresult* r = PQgetResult(lane_->conn)) PQclear(r);
+    else
+      pg::cancel_and_drain(lane_->conn);
+    lane_->busy = false;
+    lane_ = nullptr;
+    open_ = false;
+  }
+
   bool fetch(int rows) {
+    PGconn* primary = owner_.primary();
     std::string sql = "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
-    batch_.reset(PQexec(conn_, sql.c_str()));
-    if (PQresultStatus(batch_.get()) != PGRES_TUPLES_OK) return fail(batch_.get());
-    row_ = 0;
-    if (PQntuples(batch_.get()) < rows) exhausted_ = true;
+    pg::StatementSavepoint guard(primary);
+    Result r(PQexec(primary, sql.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+      guard.failed();
+      return fail(primary, r.get());
+    }
+    take(r.release());
+    if (rows_ < rows) exhausted_ = true;
     return true;
   }
 
   void close() {
-    if (open_ && query_ && PQstatus(conn_) == CONNECTION_OK) {
+    if (mode_ == Mode::Stream && lane_) {
+      batch_.reset();
+      end_stream(false);  // rows not read yet: the statement is stopped, the lane given back
+    }
+    PGconn* primary = owner_.primary();
+    if (open_ && mode_ == Mode::Held && PQstatus(primary) == CONNECTION_OK) {
       std::string sql = "CLOSE " + name_;
-      Result r(PQexec(conn_, sql.c_str()));
+      Result r(PQexec(primary, sql.c_str()));
     }
     open_ = false;
   }
 
-  PGconn* conn_;
+  Sessions& owner_;
   std::string sql_;
   std::string name_;
   bool query_;
+  Mode mode_ = Mode::Whole;
+  Lane* lane_ = nullptr;
+  std::uint64_t prepared_ = 0;  // the primary's epoch it is prepared in (0: not prepared)
+  int runs_ = 0;
+  bool preparable_ = true;
   std::vector<std::optional<std::string>> params_;
+  std::vector<ValueType> types_;
   Result batch_;
-  int row_ = 0;
+  int row_ = 0, rows_ = 0, fields_ = 0;
   bool started_ = false, open_ = false, exhausted_ = false, failed_ = false;
+  bool delivered_ = false, retried_ = false;  // a streamed row was given; the statement was sent again
   Status status_;
 };
 
-class PgConnection final : public Connection {
+class PgConnection final : public Connection, public Sessions {
  public:
-  explicit PgConnection(PGconn* c) : conn_(c) {}
-  ~PgConnection() override { PQfinish(conn_); }
+  PgConnection(PGconn* c, std::string schema) : conn_(c), schema_(rt::lower(schema)) {}
+  ~PgConnection() override {
+    for (auto& lane : lanes_) PQfinish(lane->conn);
+    PQfinish(conn_);
+  }
 
-  Status setup(const Settings& s) {
-    if (Status st = session(); !st.ok()) return st;
+  Status setup(const Settings& s, bool create) {
+    if (Status st = pg::start_session(conn_, schema_); !st.ok()) return st;
+    if (Status st = ensure_schema(create); !st.ok()) return st;
     if (Status f = ensure_functions(); !f.ok()) return f;
     for (auto& a : s.attached) {
       // The schema is the name itself (statements say `name..TABLE`); a missing one is left out,
@@ -252,28 +402,52 @@ class PgConnection final : public Connection {
     return Status::success();
   }
 
-  // What every session needs, again after a reconnect.
-  Status session() {
-    PQsetNoticeProcessor(conn_, ignore_notice, nullptr);
-    // Literals are pasted with their quotes doubled only: a backslash must mean itself.
-    const char* scs = PQparameterStatus(conn_, "standard_conforming_strings");
-    if (!scs || std::string_view(scs) != "on") {
-      Status st = run("SET standard_conforming_strings = on");
-      scs = PQparameterStatus(conn_, "standard_conforming_strings");
-      if (!st.ok() || !scs || std::string_view(scs) != "on")
-        return Status::error(kFileSystemError, "El servidor PostgreSQL '" + server_name(conn_) +
-                                                   "' no admite standard_conforming_strings");
-    }
-    return run(
-        "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET search_path = public, pg_catalog");
-  }
-
   // A connection that was lost is opened again once; one that cannot be gives its message.
   Status connected() {
     if (PQstatus(conn_) == CONNECTION_OK) return Status::success();
     PQreset(conn_);
+    ++epoch_;
     if (PQstatus(conn_) != CONNECTION_OK) return result_error(conn_, nullptr);
-    return session();
+    return pg::start_session(conn_, schema_);
+  }
+
+  PGconn* primary() override { return conn_; }
+
+  bool revive(PGconn* c) override {
+    PQreset(c);
+    if (c == conn_) ++epoch_;
+    return PQstatus(c) == CONNECTION_OK && pg::start_session(c, schema_).ok();
+  }
+  std::uint64_t epoch() const override { return epoch_; }
+
+  Lane* take_lane(Status& st) override {
+    st = Status::success();
+    // Inside a transaction every statement must see its rows: the primary session only.
+    PGTransactionStatusType t = PQtransactionStatus(conn_);
+    if (t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE) return nullptr;
+    for (auto& lane : lanes_) {
+      if (lane->busy) continue;
+      if (PQstatus(lane->conn) != CONNECTION_OK) {
+        PQreset(lane->conn);
+        if (PQstatus(lane->conn) != CONNECTION_OK) {
+          st = result_error(lane->conn, nullptr);
+          return nullptr;
+        }
+        if (st = pg::start_session(lane->conn, schema_); !st.ok()) return nullptr;
+      }
+      return lane.get();
+    }
+    if (lanes_.size() >= kMaxLanes) return nullptr;
+    // A server that takes no further session still serves the statement on the primary one.
+    Status open;
+    PGconn* c = pg::open_like(conn_, open);
+    if (!c) return nullptr;
+    if (!pg::start_session(c, schema_).ok()) {
+      PQfinish(c);
+      return nullptr;
+    }
+    lanes_.push_back(std::make_unique<Lane>(Lane{c, false}));
+    return lanes_.back().get();
   }
 
   Kind kind() const override { return Kind::PostgreSQL; }
@@ -288,7 +462,7 @@ class PgConnection final : public Connection {
     // A statement of a few rows at most (a fetch by key) is read at once: one round trip, no cursor.
     long limit = pg::final_limit(text);
     bool query = pg::is_query(text) && !(limit >= 0 && limit <= kFirstBatch);
-    auto cur = std::make_unique<PgCursor>(conn_, std::move(text), params, query, ++cursors_);
+    auto cur = std::make_unique<PgCursor>(*this, std::move(text), params, query, ++cursors_);
     return cur;
   }
 
@@ -300,15 +474,81 @@ class PgConnection final : public Connection {
   }
 
   Status run(std::string_view sql) {
-    std::string s(sql);
-    // Several statements: every result must be read, the first failure is the answer.
-    if (!PQsendQuery(conn_, s.c_str())) return result_error(conn_, nullptr);
+    if (pg::is_transaction_control(sql)) return pg::run(conn_, sql);
+    pg::StatementSavepoint guard(conn_);
+    Status st = pg::run(conn_, sql);
+    if (!st.ok()) guard.failed();
+    return st;
+  }
+
+  // COPY in the text format: one round trip per megabyte instead of one per row.
+  Status bulk_insert(std::string_view table, const std::vector<std::string>& columns,
+                     const RowSource& next_row) override {
+    if (Status st = connected(); !st.ok()) return st;
+    pg::StatementSavepoint guard(conn_);
+    Status st = copy_in(table, columns, next_row);
+    if (!st.ok()) guard.failed();
+    return st;
+  }
+
+  Status copy_in(std::string_view table, const std::vector<std::string>& columns, const RowSource& next_row) {
+    std::string cols;
+    bool names_ok = is_plain_identifier(table);
+    for (const auto& c : columns) {
+      names_ok = names_ok && is_plain_identifier(c);
+      cols += (cols.empty() ? "" : ", ") + c;
+    }
+    if (!names_ok) return Status::error(kInvalidStatement, "Nombre de tabla o columna no válido");
+    std::string sql = "COPY " + std::string(table) + " (" + cols + ") FROM STDIN";
+    Result r(PQexec(conn_, sql.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COPY_IN) return result_error(conn_, r.get());
+    std::string buf, refused;
+    std::vector<std::optional<std::string>> values;
+    bool sent = true;
+    auto flush = [&] {
+      if (sent && !buf.empty()) sent = PQputCopyData(conn_, buf.data(), static_cast<int>(buf.size())) == 1;
+      buf.clear();
+    };
+    while (sent && refused.empty() && next_row(values)) {
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) buf += '\t';
+        if (i >= values.size() || !values[i]) {
+          buf += "\\N";
+          continue;
+        }
+        for (char ch : *values[i]) {
+          switch (ch) {
+            case '\\':
+              buf += "\\\\";
+              break;
+            case '\t':
+              buf += "\\t";
+              break;
+            case '\n':
+              buf += "\\n";
+              break;
+            case '\r':
+              buf += "\\r";
+              break;
+            case '\0':
+              refused = "un valor contiene un carácter nulo";
+              break;
+            default:
+              buf += ch;
+          }
+        }
+      }
+      buf += '\n';
+      if (buf.size() >= (1u << 20)) flush();
+    }
+    if (refused.empty()) flush();
+    PQputCopyEnd(conn_, refused.empty() && sent ? nullptr : "carga cancelada");
     Status out = Status::success();
     while (PGresult* raw = PQgetResult(conn_)) {
-      Result r(raw);
-      if (out.ok() && !command_ok(r.get())) out = result_error(conn_, r.get());
+      Result res(raw);
+      if (out.ok() && PQresultStatus(res.get()) != PGRES_COMMAND_OK) out = result_error(conn_, res.get());
     }
-    if (out.ok() && PQstatus(conn_) != CONNECTION_OK) out = result_error(conn_, nullptr);
+    if (!refused.empty()) return Status::error(kInvalidStatement, std::string(table) + ": " + refused);
     return out;
   }
 
@@ -359,11 +599,8 @@ class PgConnection final : public Connection {
     }
   }
   std::string zero_fill_sql(const std::string& expr, int width) const override {
-    // Like printf's %0Nd: truncated to an integer, never cut when longer than the width.
-    std::string v = "CAST(CAST(trunc(CAST(" + expr + " AS DOUBLE PRECISION)) AS BIGINT) AS TEXT)";
-    std::string w = std::to_string(width);
-    return "(CASE WHEN length(" + v + ") >= " + w + " THEN " + v + " ELSE lpad(" + v + ", " + w +
-           ", '0') END)";
+    // The expression appears once: it may hold a placeholder.
+    return "public.zelk_zero_fill(CAST(" + expr + " AS TEXT), " + std::to_string(width) + ")";
   }
   std::string driver_name() const override {
     return "PostgreSQL " + std::to_string(server_version_ / 10000) + "." +
@@ -371,10 +608,26 @@ class PgConnection final : public Connection {
   }
 
  private:
+  // The connection's own schema must exist (a table made without it would land in `public`); the
+  // writers make it.
+  Status ensure_schema(bool create) {
+    if (schema_.empty()) return Status::success();
+    const char* v[] = {schema_.c_str()};
+    Result r(PQexecParams(conn_, "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1, nullptr, v, nullptr,
+                          nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return result_error(conn_, r.get());
+    if (PQntuples(r.get()) == 1) return Status::success();
+    if (!create)
+      return Status::error(kFileNotFound, "No existe el esquema '" + schema_ + "' en el servidor '" +
+                                              server_name(conn_) + "'");
+    return run("CREATE SCHEMA IF NOT EXISTS " + schema_);
+  }
+
   Status ensure_functions() {
     const char* check =
         "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname = 'public' AND p.proname IN ('year', 'month', 'day', 'upper', 'lower')";
+        "WHERE n.nspname = 'public' AND p.proname IN ('year', 'month', 'day', 'upper', 'lower', "
+        "'zelk_zero_fill')";
     Result r(PQexec(conn_, check));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return result_error(conn_, r.get());
     if (std::atoi(PQgetvalue(r.get(), 0, 0)) >= kFunctionCount) return Status::success();
@@ -390,6 +643,9 @@ class PgConnection final : public Connection {
   }
 
   PGconn* conn_;
+  std::string schema_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::uint64_t epoch_ = 1;
   std::vector<std::string> attached_;
   std::uint64_t cursors_ = 0;
   int server_version_ = 0;
@@ -397,14 +653,14 @@ class PgConnection final : public Connection {
 
 }  // namespace
 
-std::unique_ptr<Connection> open_postgres(const Settings& s, Status& st, bool) {
+std::unique_ptr<Connection> open_postgres(const Settings& s, Status& st, bool create) {
   pg::ConnectionText ct;
   st = pg::split_connection_text(s.target, ct);
   if (!st.ok()) return nullptr;
   char* err = nullptr;
   PQconninfoOption* opts = PQconninfoParse(ct.conninfo.c_str(), &err);
   if (!opts) {
-    st = Status::error(kInvalidStatement, "Cadena de conexión no válida: " + clip_message(err));
+    st = Status::error(kInvalidStatement, "Cadena de conexión no válida: " + pg::clip_message(err));
     PQfreemem(err);
     return nullptr;
   }
@@ -441,12 +697,13 @@ std::unique_ptr<Connection> open_postgres(const Settings& s, Status& st, bool) {
   }
   if (PQstatus(c) != CONNECTION_OK) {
     st = Status::error(kFileNotFound, "No se puede conectar con el servidor PostgreSQL '" + server_name(c) +
-                                          "': " + clip_message(PQerrorMessage(c)));
+                                          "': " + pg::clip_message(PQerrorMessage(c)));
+    st.server_lost = true;
     PQfinish(c);
     return nullptr;
   }
-  auto conn = std::make_unique<PgConnection>(c);
-  st = conn->setup(s);
+  auto conn = std::make_unique<PgConnection>(c, ct.schema);
+  st = conn->setup(s, create);
   if (!st.ok()) return nullptr;
   return conn;
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "rt/data/connection.h"
+
 namespace rt::data::pg {
 
 namespace {
@@ -195,6 +197,12 @@ Status split_connection_text(std::string_view target, ConnectionText& out) {
     }
     if (key == "zelk_password_file") {
       out.password_file = value;
+      continue;
+    }
+    if (key == "zelk_schema") {
+      if (!is_plain_identifier(value))
+        return Status::error(kInvalidStatement, "Nombre de esquema no válido: '" + value + "'");
+      out.schema = value;
       continue;
     }
     if (!out.conninfo.empty()) out.conninfo += ' ';

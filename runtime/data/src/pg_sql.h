@@ -18,11 +18,13 @@ bool is_query(std::string_view sql);
 // The number of rows a final "LIMIT n" allows (such statements need no cursor); -1 without one.
 long final_limit(std::string_view sql);
 
-// The connection string as given in the settings, split into the libpq text and the password
-// file named by the keyword `zelk_password_file` (taken out).
+// The connection string as given in the settings, split into the libpq text, the password file
+// named by the keyword `zelk_password_file` and the schema named by `zelk_schema` (both taken out;
+// the schema must be a plain identifier).
 struct ConnectionText {
   std::string conninfo;
   std::string password_file;
+  std::string schema;
 };
 Status split_connection_text(std::string_view target, ConnectionText& out);
 

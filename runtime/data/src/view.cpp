@@ -129,7 +129,10 @@ Status View::open() {
   sql_ = sql;
   ended_ = false;
   cursor_ = conn_->prepare(sql, st);
-  if (!cursor_) return status_ = st;
+  if (!cursor_) {
+    notice_server_lost(st);
+    return status_ = st;
+  }
   bind_params(*cursor_, params);
   return status_ = Status::success();
 }
@@ -161,6 +164,10 @@ Step View::next() {
     ended_ = true;
   } else {
     status_ = cursor_->status();
+    if (status_.server_lost) {
+      cursor_.reset();
+      notice_server_lost(status_);
+    }
   }
   return s;
 }

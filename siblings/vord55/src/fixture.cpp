@@ -1,5 +1,8 @@
 #include "vord55/fixture.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 
 #include "rt/data/connection.h"
@@ -14,18 +17,49 @@ namespace vord55 {
 using rt::data::Status;
 
 Fixture::Fixture(std::string path, std::vector<rt::data::AttachedDatabase> attached, bool configure)
-    : path_(std::move(path)) {
+    : path_(std::move(path)), attached_(std::move(attached)) {
   std::remove(path_.c_str());
-  rt::data::Settings s{rt::data::Kind::SQLite, path_, attached};
-  conn_ = rt::data::open_connection(s, status_, true);
+  build(configure);
+}
+
+std::unique_ptr<Fixture> Fixture::on_server(std::string conninfo,
+                                            std::vector<rt::data::AttachedDatabase> attached,
+                                            bool configure) {
+  static std::atomic<unsigned> counter{0};
+  std::unique_ptr<Fixture> f(new Fixture);
+  f->kind_ = rt::data::Kind::PostgreSQL;
+  f->server_ = std::move(conninfo);
+  f->attached_ = std::move(attached);
+  f->schema_ = "zelk_fx_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  f->path_ = f->server_ + " zelk_schema=" + f->schema_;
+  auto admin = rt::data::open_connection({rt::data::Kind::PostgreSQL, f->server_, {}}, f->status_);
+  if (!admin) return f;
+  // A schema left by an earlier program of the same process number goes first.
+  f->status_ = admin->exec("DROP SCHEMA IF EXISTS " + f->schema_ + " CASCADE; CREATE SCHEMA " + f->schema_);
+  if (!f->status_.ok()) {
+    f->schema_.clear();
+    return f;
+  }
+  f->build(configure);
+  return f;
+}
+
+void Fixture::build(bool configure) {
+  conn_ = rt::data::open_connection(settings(), status_, true);
   if (!conn_) return;
   status_ = create_tables(*conn_);
   if (status_.ok()) status_ = create_indexes(*conn_);
-  if (status_.ok() && configure)
-    status_ = rt::data::configure(rt::data::Kind::SQLite, path_, std::move(attached));
+  if (status_.ok() && configure) status_ = rt::data::configure(kind_, path_, attached_);
 }
 
-Fixture::~Fixture() = default;
+Fixture::~Fixture() {
+  conn_.reset();
+  if (schema_.empty()) return;
+  rt::data::Status st;
+  auto admin = rt::data::open_connection({rt::data::Kind::PostgreSQL, server_, {}}, st);
+  // A connection some thread still holds would make the drop wait for ever: it gives up instead.
+  if (admin) admin->exec("SET lock_timeout = '20s'; DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+}
 
 Status Fixture::add(std::string_view label, const FieldValues& fields) {
   if (!conn_) return status_;

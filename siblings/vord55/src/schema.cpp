@@ -89,9 +89,13 @@ Status create_indexes(rt::data::Connection& c) {
   for (auto& [table, cols] : predicate_indexes(c.concat_operator()))
     sql += "CREATE INDEX IF NOT EXISTS " + table + "_X" + std::to_string(++n) + " ON " + table + " (" + cols +
            ");";
-  // Statistics let the planner pick these indexes; a sample is enough.
-  if (c.kind() == rt::data::Kind::SQLite) sql += "PRAGMA analysis_limit=1000;";
-  return c.exec(sql + "ANALYZE;");
+  // Statistics let the planner pick these indexes; a sample is enough. On a server only the
+  // schema's own tables (a bare ANALYZE would visit every table of the database).
+  if (c.kind() == rt::data::Kind::SQLite) return c.exec(sql + "PRAGMA analysis_limit=1000; ANALYZE;");
+  std::string tables;
+  for (const FileEntry& f : files())
+    if (f.def->is_table()) tables += (tables.empty() ? "" : ", ") + f.def->label();
+  return c.exec(sql + "ANALYZE " + tables + ";");
 }
 
 int schema_version(rt::data::Connection& c, Status& st) {

@@ -21,6 +21,7 @@ using testdb::PAG_Record;
 using testdb::PER_Record;
 
 rt::Global<rt::CString<9>> T_PG_CODIGO{"TPG:CODIGO"};
+rt::Global<rt::LONG> T_PG_NUMERO{"TPG:NUMERO"};
 
 const char* server() {
   const char* s = std::getenv("ZELK_TEST_PG");
@@ -120,6 +121,18 @@ TEST_F(PgTest, ConnectsAndRefusesBadSettingsClearly) {
   EXPECT_EQ(st.message().find("Secreto1"), std::string::npos) << st.message();
   EXPECT_EQ(open_connection(Settings{Kind::PostgreSQL, "host=/x dbname='abierta", {}}, st), nullptr);
   EXPECT_EQ(st.code, kInvalidStatement);
+  EXPECT_FALSE(st.server_lost);  // a bad text is no lost server
+
+  // A report that starts while the server is down: its file says so, and the handler hears it.
+  std::vector<std::string> told;
+  set_server_lost_handler([&](const Status& lost) { told.push_back(lost.message()); });
+  ASSERT_TRUE(configure(Kind::PostgreSQL, "host=/nonexistent/zelk dbname=x").ok());
+  EXPECT_EQ(fper.set_sql("SELECT * FROM PER").code, kFileNotFound);
+  EXPECT_TRUE(fper.status().server_lost);
+  set_server_lost_handler({});
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told[0].find("/nonexistent/zelk"), std::string::npos) << told[0];
+  ASSERT_TRUE(configure(Kind::PostgreSQL, server()).ok());
 
   // The password file only when no one else may read it.
   std::string file = testdb::temp_dir() + "/db.pass";
@@ -276,7 +289,7 @@ TEST_F(PgTest, StatementPerEmployeeInsideAWalk) {
             (Sums{{"E001", 10500 + 52.5}, {"E002", 10500 + 52.5}, {"E003", 10500 + 52.5}, {"E010", 0}}));
 }
 
-TEST_F(PgTest, LargeResultIsReadInBatchesBesideOtherStatements) {
+TEST_F(PgTest, LargeResultIsStreamedBesideOtherStatements) {
   Status st;
   auto c = thread_connection(st);
   ASSERT_TRUE(c) << st.message();
@@ -295,7 +308,7 @@ TEST_F(PgTest, LargeResultIsReadInBatchesBesideOtherStatements) {
     sum += pag.VALOR;
     ordered = ordered && pag.VALOR > last;
     last = pag.VALOR;
-    if (rows % 5000 == 0) {  // fetches on another file between batches
+    if (rows % 5000 == 0) {  // fetches on another file while the rows come
       fper.clear();
       per.CODIGO = "E002";
       ASSERT_TRUE(fper.fetch(PER_Record::table().keys()[0]).ok()) << fper.status().message();
@@ -308,31 +321,131 @@ TEST_F(PgTest, LargeResultIsReadInBatchesBesideOtherStatements) {
   EXPECT_DOUBLE_EQ(sum, double(kRows) * (kRows + 1) / 2);
 }
 
+TEST_F(PgTest, MoreStatementsOpenAtOnceThanSessionsStillReadEveryRow) {
+  Status st;
+  auto c = thread_connection(st);
+  ASSERT_TRUE(c) << st.message();
+  ASSERT_TRUE(c->exec("INSERT INTO PAG (CODIGO, ANO, MES, VALOR) SELECT 'X' || g, '2026', '01', g FROM "
+                      "generate_series(1, 3000) g")
+                  .ok());
+  // Twelve statements open together, read in turns: the first ones stream on sessions of their
+  // own, the rest through held cursors.
+  std::vector<std::unique_ptr<Cursor>> open;
+  for (int i = 0; i < 12; ++i) {
+    open.push_back(c->prepare("SELECT VALOR FROM PAG WHERE ANO = '2026' AND VALOR > ? ORDER BY VALOR", st));
+    ASSERT_TRUE(open.back()) << st.message();
+    open.back()->bind_int(0, i * 100);
+  }
+  std::vector<double> sums(open.size(), 0);
+  std::vector<bool> done(open.size(), false);
+  for (std::size_t left = open.size(); left > 0;) {
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (done[i]) continue;
+      for (int k = 0; k < 250; ++k) {
+        Step s = open[i]->step();
+        ASSERT_NE(s, Step::Error) << open[i]->status().message();
+        if (s == Step::End) {
+          done[i] = true;
+          --left;
+          break;
+        }
+        sums[i] += open[i]->column_real(0);
+      }
+    }
+    fper.clear();  // and a fetch by key between the turns
+    per.CODIGO = "E003";
+    ASSERT_TRUE(fper.fetch(PER_Record::table().keys()[0]).ok()) << fper.status().message();
+  }
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    double from = static_cast<double>(i) * 100;
+    EXPECT_DOUBLE_EQ(sums[i], 3000.0 * 3001 / 2 - from * (from + 1) / 2) << i;
+  }
+  // A statement left before its end gives its session back.
+  open[0]->reset();
+  ASSERT_EQ(open[0]->step(), Step::Row);
+  open.clear();
+  EXPECT_EQ(codes("SELECT * FROM PER WHERE GRUPO = 'B' ORDER BY CODIGO"), (Codes{"E003", "E010"}));
+}
+
 TEST_F(PgTest, AServerThatGoesAwayEndsTheWalkWithItsName) {
   Status st;
   auto c = thread_connection(st);
   ASSERT_TRUE(c) << st.message();
   ASSERT_TRUE(c->exec("INSERT INTO PAG (CODIGO, ANO, MES, VALOR) SELECT 'X' || g, '2025', '01', g FROM "
-                      "generate_series(1, 500) g")
+                      "generate_series(1, 200000) g")
                   .ok());
-  auto pid = c->prepare("SELECT pg_backend_pid()", st);
+  // The session that will stream the walk: the first free one, which this statement takes and
+  // gives back.
+  auto pid = c->prepare("SELECT pg_backend_pid() FROM PAG WHERE ANO = '2025'", st);
   ASSERT_TRUE(pid && pid->step() == Step::Row) << st.message();
   std::string backend(pid->column_text(0));
   pid.reset();
 
+  std::vector<Status> told;  // what the host would stop the procedure with
+  set_server_lost_handler([&](const Status& lost) { told.push_back(lost); });
   ASSERT_TRUE(fpag.set_sql("SELECT * FROM PAG WHERE ANO = '2025'").ok()) << fpag.status().message();
   ASSERT_EQ(fpag.next(), Step::Row);
   ASSERT_TRUE(lock_->exec("SELECT pg_terminate_backend(" + backend + ")").ok());
   Step s = Step::Row;
   int rows = 1;
   while ((s = fpag.next()) == Step::Row) ++rows;
+  set_server_lost_handler({});
   EXPECT_EQ(s, Step::Error);
-  EXPECT_LT(rows, 500);  // never reported as a complete result
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].server_lost);
+  EXPECT_TRUE(fpag.status().server_lost);
+  EXPECT_LT(rows, 200000);  // never reported as a complete result
   std::string host = std::string(server()).substr(5, std::string(server()).find(' ') - 5);
   EXPECT_NE(fpag.status().message().find(host), std::string::npos) << fpag.status().message();
 
   // The next statement reconnects to the server that is still there, with the same session.
   EXPECT_EQ(codes("SELECT * FROM PER WHERE UPPER(NOMBRE) = 'ÑANDÚ'"), Codes{"E003"});
+}
+
+TEST_F(PgTest, ARefusedStatementInsideATransactionLeavesItGoingOnAsOnSqlite) {
+  Status st;
+  auto c = thread_connection(st);
+  ASSERT_TRUE(c) << st.message();
+  ASSERT_TRUE(c->exec("BEGIN").ok());
+  add_pag("T01", "2030", 1, 1);
+  EXPECT_EQ(c->exec("INSERT INTO NOEXISTE VALUES (1)").code, kFileNotFound);
+  EXPECT_EQ(fper.set_sql("SELECT * FROM PER WHERE NOEXISTE = 1").code, kFileSystemError);
+  fper.clear();
+  per.CODIGO = "E001";  // a key fetch and a walk inside the same transaction still work
+  EXPECT_TRUE(fper.fetch(PER_Record::table().keys()[0]).ok()) << fper.status().message();
+  EXPECT_EQ(codes("SELECT * FROM PER WHERE GRUPO = 'A' ORDER BY CODIGO"), (Codes{"E001", "E002"}));
+  add_pag("T02", "2030", 2, 2);
+  ASSERT_TRUE(c->exec("COMMIT").ok());
+  auto n = c->prepare("SELECT COUNT(*) FROM PAG WHERE ANO = '2030'", st);
+  ASSERT_TRUE(n && n->step() == Step::Row) << st.message();
+  EXPECT_EQ(n->column_int(0), 2);
+
+  // A failed one at the end still lets ROLLBACK undo the rest.
+  ASSERT_TRUE(c->exec("BEGIN").ok());
+  add_pag("T03", "2030", 3, 3);
+  EXPECT_FALSE(c->exec("INSERT INTO NOEXISTE VALUES (1)").ok());
+  ASSERT_TRUE(c->exec("ROLLBACK").ok());
+  n->reset();
+  ASSERT_EQ(n->step(), Step::Row);
+  EXPECT_EQ(n->column_int(0), 2);
+}
+
+TEST_F(PgTest, FormatPadsNumbersAsSqliteDoes) {
+  // The sign counts in the width; a longer number is never cut; the value is cut to an integer.
+  const std::pair<rt::LONG, const char*> cases[] = {{-5, "-05"},    {5, "005"},       {0, "000"},
+                                                    {-123, "-123"}, {12345, "12345"}, {-1, "-01"}};
+  View view(fper);
+  for (const auto& [value, text] : cases) {
+    T_PG_NUMERO = value;
+    view.set_filter("FORMAT(TPG:NUMERO, @N03) = " + *sql_literal(text) + " AND PER:CODIGO = 'E001'");
+    ASSERT_TRUE(view.open().ok()) << view.status().message();
+    EXPECT_EQ(view.next(), Step::Row) << value << " as " << text << ": " << view.statement();
+    view.close();
+  }
+  view.set_filter("FORMAT(PER:SALARIO, @N04) = '0300' AND FORMAT(PER:CODIGO, @N02) = '00'");
+  ASSERT_TRUE(view.open().ok()) << view.status().message();
+  ASSERT_EQ(view.next(), Step::Row);
+  EXPECT_EQ(per.CODIGO.str(), "E003");
 }
 
 TEST_F(PgTest, OtherDatabasesAreSchemasAllowedByName) {

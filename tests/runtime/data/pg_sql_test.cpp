@@ -73,6 +73,14 @@ TEST(PgSqlText, ConnectionTextKeepsThePasswordOut) {
   ASSERT_TRUE(pg::split_connection_text("host=x password = 'se cr\\'eto'", ct).ok());
   EXPECT_EQ(ct.conninfo, "host=x password='se cr\\'eto'");  // passed on as written, for libpq to read
   EXPECT_EQ(pg::split_connection_text("host=x dbname='abierta", ct).code, kInvalidStatement);
+
+  // The payroll's schema is ours too, and only a plain identifier.
+  ASSERT_TRUE(pg::split_connection_text("host=x zelk_schema=Nomina_2024 dbname=n", ct).ok());
+  EXPECT_EQ(ct.conninfo, "host=x dbname=n");
+  EXPECT_EQ(ct.schema, "Nomina_2024");
+  EXPECT_EQ(pg::split_connection_text("host=x zelk_schema='a; DROP SCHEMA public'", ct).code,
+            kInvalidStatement);
+  EXPECT_EQ(pg::split_connection_text("host=x zelk_schema=1abc", ct).code, kInvalidStatement);
   EXPECT_EQ(pg::split_connection_text("host", ct).code, kInvalidStatement);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rt/data/backend.h"
 #include "rt/data/status.h"
 
 namespace vord55 {
@@ -23,5 +24,12 @@ struct DemoStats {
 // (1 or more) multiplies the employees and the years of the calendars: scale 1 has 300 employees
 // over two years; the accumulated values grow with the square of the scale.
 rt::data::Status write_demo_database(const std::string& path, int scale = 1, DemoStats* stats = nullptr);
+
+// Copies every table of the schema (the rights store's included) from the SQLite database at
+// `from` into the database of `to` with its indexes, replacing the tables of the same names there
+// in one transaction: when anything fails the old tables stay as they were. On PostgreSQL the
+// tables go to the connection string's `zelk_schema` (else `public`). `rows` counts what was copied.
+rt::data::Status copy_database(const std::string& from, const rt::data::Settings& to,
+                               std::uint64_t* rows = nullptr);
 
 }  // namespace vord55

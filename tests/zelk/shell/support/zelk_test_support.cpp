@@ -2,11 +2,13 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "kep55/kep55.h"
 #include "rt/data/connection.h"
 #include "rt/thread.h"
+#include "vord55/files.h"
 
 namespace zelktest {
 
@@ -32,7 +34,12 @@ rt::data::Connection& connection() {
 
 void ModuleTest::SetUp() {
   dir = std::make_unique<TempDir>();
-  db = std::make_unique<vord55::Fixture>(dir->file("payroll.db"));
+  // With ZELK_TEST_PG every test gets a schema of its own on that server, the rights store in it.
+  const char* server = std::getenv("ZELK_TEST_PG");
+  if (server && *server)
+    db = vord55::Fixture::on_server(server);
+  else
+    db = std::make_unique<vord55::Fixture>(dir->file("payroll.db"));
   ASSERT_TRUE(db->ok()) << db->status().message();
   kep55::KEP_USUARIO = "ana";
   kep55::KEP_APLICACION = "ZELK";
@@ -48,6 +55,8 @@ void ModuleTest::SetUp() {
 void ModuleTest::TearDown() {
   rt::wait_for_threads(10000);
   rt::ui::install_display(nullptr);
+  // A walk a test left open keeps its statement on the server; the schema can only go without it.
+  for (const auto& f : vord55::files()) f.access().reset_walk();
   rt::data::close_thread_connection();
   db.reset();
   dir.reset();

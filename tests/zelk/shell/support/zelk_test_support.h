@@ -25,8 +25,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A database of the payroll schema, the user "ana" of group "NOMINA" in application "ZELK", and
-// a fresh headless Display.
+// A database of the payroll schema (on the PostgreSQL server of ZELK_TEST_PG when it is set), the
+// user "ana" of group "NOMINA" in application "ZELK", and a fresh headless Display.
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override;

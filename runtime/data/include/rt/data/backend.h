@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,10 @@ class Cursor {
   virtual const Status& status() const = 0;
 };
 
+// One row of a bulk insert: the values of the columns in the stored form (texts, numbers as
+// their text, ISO dates); nullopt is NULL. Returns false when there is no further row.
+using RowSource = std::function<bool(std::vector<std::optional<std::string>>& values)>;
+
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -57,6 +63,10 @@ class Connection {
   virtual std::unique_ptr<Cursor> prepare(std::string_view sql, Status& st) = 0;
   // Statements without rows (schema, transactions); several separated by ";" are allowed.
   virtual Status exec(std::string_view sql) = 0;
+  // Appends every row `next_row` gives to `table` (the demo and copy writers). The default is one
+  // prepared INSERT per row; an engine may load faster. Stops at the first error.
+  virtual Status bulk_insert(std::string_view table, const std::vector<std::string>& columns,
+                             const RowSource& next_row);
   // Column names of a table in their order; empty when the table does not exist.
   virtual std::vector<std::string> table_columns(std::string_view table, Status& st) = 0;
   // Names of the databases that `name..TABLE` may use on this connection.

@@ -1,6 +1,7 @@
 // The process-wide database setting and one connection per thread, opened on first use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ Settings current_settings();
 std::shared_ptr<Connection> thread_connection(Status& st);
 // Drops the calling thread's connection; open cursors keep it alive until they end.
 void close_thread_connection();
+
+// What happens when a statement finds the database server unreachable or gone (the status names
+// the server): called on that thread once the operation is undone, before its status is returned.
+// The host makes it stop the procedure running there (it throws rt::RuntimeStop), so that no
+// report goes on and presents what it wrote as complete. None by default: the status says it. A
+// handler that returns may hear one failure twice (the connection, then the file).
+using ServerLostHandler = std::function<void(const Status&)>;
+void set_server_lost_handler(ServerLostHandler handler);
+// Calls the handler for a status with server_lost set.
+void notice_server_lost(const Status& st);
 
 // A plain identifier: letters, digits and '_', not starting with a digit.
 bool is_plain_identifier(std::string_view s);

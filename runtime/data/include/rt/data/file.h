@@ -69,10 +69,8 @@ class File {
   const std::string& driver_error_text() const { return status_.driver_text; }
 
  protected:
-  Status& remember(Status st) {
-    status_ = std::move(st);
-    return status_;
-  }
+  // Keeps the outcome; a lost server is told to the handler of connection.h first.
+  Status& remember(Status st);
 
  private:
   std::shared_ptr<Connection> connection(Status& st);
@@ -80,9 +78,10 @@ class File {
 
   const TableDef* def_;
   void* buffer_;
-  std::shared_ptr<Connection> conn_;  // the connection the caches belong to
-  std::unique_ptr<Cursor> cursor_;    // the walk or statement in progress
-  bool pending_ = false;              // the statement's first step is done, its row not yet read
+  std::shared_ptr<Connection> conn_;       // the connection the caches belong to
+  std::shared_ptr<Connection> walk_conn_;  // the walk's own, kept as long as the walk is
+  std::unique_ptr<Cursor> cursor_;         // the walk or statement in progress (ends first)
+  bool pending_ = false;                   // the statement's first step is done, its row not yet read
   bool ended_ = false;
   std::vector<std::unique_ptr<Cursor>> fetch_cache_;  // per key, by key position
   std::unique_ptr<Cursor> insert_cache_;

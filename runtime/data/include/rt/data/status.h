@@ -24,8 +24,9 @@ std::string error_text_for(int code);
 
 struct Status {
   int code = kNoError;
-  std::string text;         // the runtime's error text
-  std::string driver_text;  // the driver's own error text (or the detail of a refusal)
+  std::string text;          // the runtime's error text
+  std::string driver_text;   // the driver's own error text (or the detail of a refusal)
+  bool server_lost = false;  // the database server could not be reached or went away
 
   bool ok() const { return code == kNoError; }
   explicit operator bool() const { return ok(); }
