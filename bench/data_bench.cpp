@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "acu_file_loop.h"
 #include "pg_bench.h"
 #include "rt/data/connection.h"
 #include "vord55/demo.h"
@@ -102,15 +103,8 @@ void BM_RawSqlite(benchmark::State& state) {
 void BM_FileSetSql(benchmark::State& state) {
   if (!rt::data::configure(rt::data::Kind::SQLite, g_db).ok()) return fail(state, "configure");
   for (auto _ : state) {
-    rt::data::Status st = vord55::Access_ACU.set_sql("SELECT * FROM ACU");
-    if (!st.ok()) return fail(state, st.message());
     long long rows = 0;
-    double sum = 0;
-    while (vord55::Access_ACU.next() == rt::data::Step::Row) {
-      sum += vord55::ACU.VALOR;
-      ++rows;
-    }
-    if (rows != g_rows || std::fabs(sum - g_sum) > 0.5) return fail(state, "file loop: wrong rows or sum");
+    if (std::string why = bench::read_acu_file(g_rows, g_sum, rows); !why.empty()) return fail(state, why);
     state.SetItemsProcessed(state.items_processed() + rows);
   }
 }

@@ -10,6 +10,8 @@
 #include "vord55/demo.h"
 #include "vord55/vord55.h"
 
+#include "acu_file_loop.h"
+
 namespace bench {
 
 namespace {
@@ -91,17 +93,8 @@ void BM_RawLibpqSingleRow(benchmark::State& state) {
 void BM_PgFileSetSql(benchmark::State& state) {
   if (!rt::data::configure(rt::data::Kind::PostgreSQL, g_target).ok()) return fail(state, "configure");
   for (auto _ : state) {
-    rt::data::Status st = vord55::Access_ACU.set_sql("SELECT * FROM ACU");
-    if (!st.ok()) return fail(state, st.message());
     long long rows = 0;
-    double sum = 0;
-    while (vord55::Access_ACU.next() == rt::data::Step::Row) {
-      sum += vord55::ACU.VALOR;
-      ++rows;
-    }
-    if (vord55::Access_ACU.error_code() != rt::data::kEndOfFile)
-      return fail(state, vord55::Access_ACU.status().message());
-    if (rows != g_rows || std::fabs(sum - g_sum) > 0.5) return fail(state, "file loop: wrong rows or sum");
+    if (std::string why = read_acu_file(g_rows, g_sum, rows); !why.empty()) return fail(state, why);
     state.SetItemsProcessed(state.items_processed() + rows);
   }
   rt::data::close_thread_connection();
