@@ -178,8 +178,15 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
     std::cout << "  vista previa \"" << pv.title << "\": " << pv.pages
               << (pv.pages == 1 ? " página" : " páginas")
               << (pv.answer == rt::ui::PreviewAnswer::Print ? ", impresa" : "") << "\n";
+  bool stopped = called == ZELK_CALL_STOPPED;
+  {
+    std::lock_guard lock(seen.m);
+    stopped = stopped || !seen.stop_text.empty();
+  }
+  // A run that was stopped may have left its files part-written: they are not offered as done.
   auto files = kep55::written_files();
-  for (std::size_t i = files_before; i < files.size(); ++i) std::cout << "  archivo: " << files[i] << "\n";
+  for (std::size_t i = files_before; i < files.size(); ++i)
+    std::cout << (stopped ? "  archivo (incompleto): " : "  archivo: ") << files[i] << "\n";
   for (auto& [path, what] : headless->files())
     std::cout << "  archivo ofrecido: " << path << " (" << what << ")\n";
   {

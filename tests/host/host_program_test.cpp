@@ -239,7 +239,8 @@ TEST_F(HostProgram, AServerThatIsDownIsNamedAndNothingRuns) {
 
 // The server goes away in the middle of a report: the 200th employee fetch ends the session that
 // streams the accumulated values, while rows of it are still to come. The run stops with the
-// server's name and never says "completado"; the program itself ends normally.
+// server's name and never says "completado" nor offers its files as done; the program itself
+// ends normally.
 TEST_F(HostProgram, AServerThatGoesAwayDuringAReportStopsItWithTheServersName) {
   const char* server = std::getenv("ZELK_TEST_PG");
   if (!server || !*server) GTEST_SKIP() << "ZELK_TEST_PG is not set: no PostgreSQL server to test against";
@@ -301,6 +302,9 @@ TEST_F(HostProgram, AServerThatGoesAwayDuringAReportStopsItWithTheServersName) {
   EXPECT_EQ(r.out.find("completado"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("no se completó"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Se perdió la conexión"), std::string::npos) << r.out;
+  // The LineFile written up to the loss is not listed as a finished file.
+  EXPECT_NE(r.out.find("archivo (incompleto): " + (home / "acu").string() + ".syt"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("  archivo: "), std::string::npos) << r.out;
 }
 
 }  // namespace
