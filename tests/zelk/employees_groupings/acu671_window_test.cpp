@@ -3,6 +3,7 @@
 // that opens it, and its reports reading the grouping of another database.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,37 @@ namespace {
 using rt::ui::Script;
 
 constexpr const char* kTitle = "Agrupacion de Conceptos Empleados";
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+std::string big_endian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A PNG of 2 x 2 red pixels, its image data in one stored (uncompressed) block.
+void write_tiny_png(const std::string& path) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    return big_endian(static_cast<std::uint32_t>(data.size())) + type + data + big_endian(crc32(type + data));
+  };
+  const std::string rows("\0\xff\0\0\xff\0\0\0\xff\0\0\xff\0\0", 14);
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char ch : rows) {
+    a = (a + ch) % 65521;
+    b = (b + a) % 65521;
+  }
+  const std::string zlib = std::string("\x78\x01\x01\x0e\x00\xf1\xff", 7) + rows + big_endian((b << 16) | a);
+  const std::string ihdr = big_endian(2) + big_endian(2) + std::string("\x08\x02\0\0\0", 5);
+  std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", ihdr)
+                                        << chunk("IDAT", zlib) << chunk("IEND", "");
+}
 
 class Acu671Test : public zelktest::ModuleTest {
  protected:
@@ -305,6 +337,60 @@ TEST_F(Acu671Test, GroupingOfAnotherDatabase) {
   EXPECT_EQ(line_file(), (std::vector<std::string>{"E001,Gómez Ana,,,0001,Sueldo,2024,01,01,8,-500,0,-,50,",
                                                    "E001,Gómez Ana,,,0005,Extra,2024,01,01,8,0,0,,0,"}));
   EXPECT_TRUE(headless->messages().empty()) << boxes()[0];
+}
+
+// The logo the user chose in the destination dialog replaces the standard one on the page: a logo
+// of 2 x 2 pixels is never scaled up, so its page is smaller than the page with the standard one.
+TEST_F(Acu671Test, BothReportsShowTheUsersLogo) {
+  const std::string logo = dir->file("logo.png");
+  write_tiny_png(logo);
+  // The dialog offers the last logo again: later tests must not meet this one, gone with the folder.
+  struct ForgetLogo {
+    ~ForgetLogo() { kep55::KEP_LOGO = ""; }
+  } forget_logo;
+  add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
+  add("ACU", {{"EMPLEADO", "E001"},
+              {"CONCEPTO", "0001"},
+              {"ANO", "2024"},
+              {"MES", "01"},
+              {"PERIODO", "01"},
+              {"TIPO_NOM", "01"},
+              {"CLASE_NOM", "M1"},
+              {"HORAS", "8"},
+              {"VALOR", "1000"}});
+  grant("wel:acu670r");
+  grant("wel:acu675r");
+  set("GLO:AGRUP_CPT_D", "G1");
+  set("GLO:TIPO_NOM", "01");
+  set("GLO:CLASE_NOM", "M1");
+  set("GLO:E_D", "E001");
+  set("GLO:E_H", "E009");
+  set("GLO:ANO_D", "2024");
+  set("GLO:MES_D", "01");
+  set("GLO:PRD_D", "01");
+  set("GLO:ANO_H", "2024");
+  set("GLO:MES_H", "01");
+  set("GLO:PRD_H", "01");
+  for (const char* radio : {"Detallado", "Sumario"}) {
+    SCOPED_TRACE(radio);
+    std::uintmax_t size[2] = {0, 0};
+    for (int with_logo = 0; with_logo < 2; ++with_logo) {
+      kep55::KEP_LOGO = "";
+      const std::string base = dir->file(std::string(radio) + std::to_string(with_logo));
+      Script s;
+      s.window(kTitle).choose("?GLO:DET_SUM", radio).press("Informe").press("Salir");
+      s.window("Destino del Informe")
+          .choose("?KEP:DESTINO", "MetaFile")
+          .type("?KEP:TMPFILE", base)
+          .type("?KEP:LOGO", with_logo ? logo : "")
+          .press("?Aceptar");
+      run(s);
+      ASSERT_TRUE(std::filesystem::exists(base + "001.wmf")) << base;
+      size[with_logo] = std::filesystem::file_size(base + "001.wmf");
+      EXPECT_TRUE(headless->messages().empty()) << boxes()[0];
+    }
+    EXPECT_LT(size[1], size[0]);
+  }
 }
 
 // A database name that is an identifier but not one the settings allow is refused by the data

@@ -50,6 +50,8 @@ class EmployeeGroupingReport : public StandardReport {
   // The report's own statement buffer: nothing is handed through the shared filter globals.
   std::string statement_;
 
+  // Both layouts put the logo right after the company name.
+  int LogoControl() const override { return 2; }
   void BindLocals(rt::Bindings& vars) override;
   void BindFilterNames(rt::Bindings& names) override;
   rt::data::Status OpenFiles() override;
