@@ -1,6 +1,6 @@
 // WEL:ACU630, "Por Empleados entre Rangos": the defaults of every opening, the per-control rules,
 // the lookups and the range rule, the hiding in the summary, the routing of "Informe" and the
-// menu item that starts the window; and what its detailed reports do with a refused statement.
+// menu item that starts the window; and what its reports do with a refused statement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,10 +217,10 @@ TEST_F(Acu630Test, TheMenuItemStartsThisWindow) {
   EXPECT_EQ(p->module, "ZELK016");
 }
 
-// The detailed reports by employee range when the database refuses a statement: the stop box,
+// The reports by employee range when the database refuses a statement: the stop box,
 // the statement on the clipboard where the report copies it, and, going on, no rows for that
 // statement while the run goes on.
-class Acu630DetailRefusedTest : public zelktest::ModuleTest {
+class Acu630RefusedTest : public zelktest::ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -234,6 +234,22 @@ class Acu630DetailRefusedTest : public zelktest::ModuleTest {
     }
     rt::Registry::global().find("GLO:E_H")->set_text("E999");
     rt::Registry::global().find("GLO:CPT_H")->set_text("9999");
+    for (auto [g, v] : {std::pair{"GLO:ANO_D", "2024"},
+                        {"GLO:MES_D", "01"},
+                        {"GLO:PRD_D", "01"},
+                        {"GLO:ANO_H", "2024"},
+                        {"GLO:MES_H", "12"},
+                        {"GLO:PRD_H", "02"}})
+      rt::Registry::global().find(g)->set_text(v);
+  }
+  // The rows part of every statement over ACU with the fixture's concept and period ranges.
+  static constexpr const char* kConcepts = " ACU.CONCEPTO >= '' AND  ACU.CONCEPTO <= '9999' AND ";
+  static constexpr const char* kPeriods =
+      " ACU.ANO || ACU.MES || ACU.PERIODO   >= '20240101' AND  ACU.ANO || ACU.MES || ACU.PERIODO  <= "
+      "'20241202'";
+  static std::string rows_of(const char* employee, bool concepts, const char* order) {
+    return std::string("SELECT * FROM ACU  WHERE  ACU.EMPLEADO = '") + employee + "' AND " +
+           (concepts ? kConcepts : "") + kPeriods + order;
   }
   // Runs the report to "MetaFile" with the stop boxes answered "go on"; `change` alters the
   // schema once the report's files are open (its progress window opens after them), so that its
@@ -266,32 +282,73 @@ class Acu630DetailRefusedTest : public zelktest::ModuleTest {
   }
 };
 
-TEST_F(Acu630DetailRefusedTest, TheJoinedStatementOfTheDetailByConceptNamesTheWorkFile) {
+TEST_F(Acu630RefusedTest, TheJoinedStatementOfTheDetailByConceptNamesTheWorkFile) {
   run("WEL:ACU630R", "ALTER TABLE CPR RENAME COLUMN F_INI TO F_INICIO");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].find(" WDUM ACU "), std::string::npos) << boxes()[0];
   EXPECT_NE(boxes()[0].find("F_INI"), std::string::npos) << boxes()[0];
   ASSERT_EQ(headless->clipboard_writes().size(), 1u);
-  EXPECT_EQ(headless->clipboard_writes()[0].rfind("SELECT ACU.EMPLEADO,ACU.CONCEPTO,", 0), 0u);
+  EXPECT_EQ(
+      headless->clipboard_writes()[0],
+      std::string("SELECT ACU.EMPLEADO,ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO,ACU.TIPO_NOM,ACU.CLASE_NOM,"
+                  "ACU.HORAS,ACU.VALOR,(SELECT CPT.DESCRIPCION FROM CPT WHERE CPT.CONCEPTO = ACU.CONCEPTO),"
+                  "CPR.DESCRIPCION,YEAR(CPR.F_INI),MONTH(CPR.F_INI),DAY(CPR.F_INI),YEAR(CPR.F_FIN),"
+                  "MONTH(CPR.F_FIN),DAY(CPR.F_FIN), (SELECT CPT.TIPO FROM CPT WHERE CPT.CONCEPTO = "
+                  "ACU.CONCEPTO) FROM ACU INNER JOIN CPR ON ACU.TIPO_NOM = CPR.TIPO_NOM AND ACU.CLASE_NOM = "
+                  "CPR.CLASE_NOM AND ACU.ANO = CPR.ANO AND  ACU.MES = CPR.MES AND ACU.PERIODO = CPR.PERIODO  "
+                  "WHERE  ACU.EMPLEADO  >= '' AND  ACU.EMPLEADO <= 'E999' AND ") +
+          kConcepts + kPeriods + " ORDER BY ACU.EMPLEADO,ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO");
 }
 
-TEST_F(Acu630DetailRefusedTest, ARefusedRowStatementOfTheDetailByPeriodLeavesThatEmployeeAndGoesOn) {
+TEST_F(Acu630RefusedTest, ARefusedRowStatementOfTheDetailByPeriodLeavesThatEmployeeAndGoesOn) {
   run("WEL:ACU631R", "ALTER TABLE ACU RENAME COLUMN PERIODO TO PERIODO_X");
   // One box per employee, in the short form, and each employee's statement copied.
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[0].find("SELECT"), std::string::npos) << boxes()[0];
   ASSERT_EQ(headless->clipboard_writes().size(), 2u);
-  EXPECT_NE(headless->clipboard_writes()[0].find("ACU.EMPLEADO = 'E001'"), std::string::npos);
-  EXPECT_NE(headless->clipboard_writes()[1].find("ACU.EMPLEADO = 'E002'"), std::string::npos);
+  const char* order = " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO";
+  EXPECT_EQ(headless->clipboard_writes()[0], rows_of("E001", true, order));
+  EXPECT_EQ(headless->clipboard_writes()[1], rows_of("E002", true, order));
 }
 
-TEST_F(Acu630DetailRefusedTest, ARefusedEmployeeStatementShowsItselfInTheStopBox) {
+// The summaries too: going on after a refused rows statement takes the next employee.
+struct SummaryStatement {
+  const char* report;
+  bool concepts;
+  const char* order;
+};
+
+class Acu630SummaryRefusedTest : public Acu630RefusedTest,
+                                 public ::testing::WithParamInterface<SummaryStatement> {};
+
+TEST_P(Acu630SummaryRefusedTest, ARefusedRowStatementLeavesThatEmployeeAndGoesOn) {
+  const SummaryStatement& c = GetParam();
+  run(c.report, "ALTER TABLE ACU RENAME COLUMN PERIODO TO PERIODO_X");
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].find("SELECT"), std::string::npos) << boxes()[0];
+  ASSERT_EQ(headless->clipboard_writes().size(), 2u);
+  EXPECT_EQ(headless->clipboard_writes()[0], rows_of("E001", c.concepts, c.order));
+  EXPECT_EQ(headless->clipboard_writes()[1], rows_of("E002", c.concepts, c.order));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summaries, Acu630SummaryRefusedTest,
+    ::testing::Values(SummaryStatement{"WEL:ACU630RR", true,
+                                       " ORDER BY ACU.EMPLEADO,ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO"},
+                      SummaryStatement{"WEL:ACU631RR", true,
+                                       " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO"},
+                      SummaryStatement{"WEL:ACU630SR", false,
+                                       " ORDER BY ACU.EMPLEADO,ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO"}));
+
+TEST_F(Acu630RefusedTest, ARefusedEmployeeStatementShowsItselfInTheStopBox) {
   run("WEL:ACU631R", "ALTER TABLE EMP RENAME COLUMN CLASE_NOM TO CLASE");
   ASSERT_EQ(boxes().size(), 1u);
   ASSERT_EQ(headless->clipboard_writes().size(), 1u);
   const std::string statement = headless->clipboard_writes()[0];
-  EXPECT_EQ(statement.rfind(" SELECT * FROM EMP  WHERE ", 0), 0u) << statement;
-  EXPECT_NE(statement.find("EMP.CLASE_NOM"), std::string::npos);
+  EXPECT_EQ(
+      statement,
+      " SELECT * FROM EMP  WHERE  EMP.TIPO_NOM   = '' and  EMP.CLASE_NOM  = '' and  EMP.EMPLEADO  >= '' and "
+      " EMP.EMPLEADO <= 'E999' ORDER BY EMP.EMPLEADO");
   // The runtime's text, two blanks, the driver's text, a blank and the statement.
   EXPECT_NE(boxes()[0].find("  "), std::string::npos);
   EXPECT_EQ(boxes()[0].substr(boxes()[0].size() - statement.size()), statement);

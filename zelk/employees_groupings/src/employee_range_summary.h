@@ -35,7 +35,8 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
   // thread may be handing over. The employee statement keeps its own, so that a failure late in
   // the employee walk shows that statement and not the last rows statement.
   std::string employees_, statement_;
-  // ACU:HORAS of the last accepted row: the closing line never shows a row the user may not see.
+  // ACU:HORAS of the last row read that the user may see: the closing line never shows a row the
+  // user may not see, but does show a visible row that a filter left out.
   rt::REAL last_horas_ = 0;
 
   virtual const EmployeeRangeShape& Shape() const = 0;
@@ -125,12 +126,14 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
   bool EmployeeRows(const std::string& p) {
     using namespace vord55;
     statement_ = RowsStatement(p);
-    if (!RunSql(Access_ACU, statement_, {RefusalText::Driver, true, {}})) return false;
+    // Going on after a refused statement leaves this employee without rows.
+    if (!RunSql(Access_ACU, statement_, {RefusalText::Driver, true, {}})) return !Stopped();
     rt::data::Step step = rt::data::Step::End;
     while (!Stopped() && (step = Access_ACU.next()) == rt::data::Step::Row) {
       if (!ProgressYield()) return false;
       // A row the user may not see is skipped; the employee's later rows still count.
       if (!row_visible(EMP.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
+      last_horas_ = ACU.HORAS;
       GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().view());
       if (!Accepts()) continue;
@@ -139,7 +142,6 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
       CPT.CONCEPTO = ACU.CONCEPTO.view();
       if (!Access_CPT.Fetch(CPT_CPTLLAVE)) Access_CPT.clear();
       const SummaryValues v = ValueRow();
-      last_horas_ = ACU.HORAS;
       if (!Print("?DETAIL1")) return false;
       Accumulate(v);
     }

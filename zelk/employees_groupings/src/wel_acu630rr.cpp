@@ -130,8 +130,8 @@ class ACU630RR final : public EmployeeRangeSummaryQueue<QLOC_t> {
     AddLine();
   }
 
-  // The last entry read (blank when there was none) and the last accepted row, as the users'
-  // files expect them.
+  // The last entry read (blank when there was none), the hours of the last visible row read and
+  // the amounts of the last accepted row, as the users' files expect them.
   void AfterEntries() override {
     if (!WritesLineFile()) return;
     const QLOC_t& q = QLOC.buffer;
