@@ -164,6 +164,28 @@ class OnePassTest : public ReportFrameTest {
   }
 };
 
+TEST_F(OnePassTest, ALogoThatCannotBeShownIsToldAndTheReportGoesOn) {
+  const std::string bad = dir->file("logo.png");
+  std::ofstream(bad) << "no es una imagen";
+  add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
+  OnePassReport r;
+  r.details = 1;
+  rt::ui::Script s;
+  s.window("Destino del Informe")
+      .choose("?KEP:DESTINO", "Pantalla")
+      .type("?KEP:TMPFILE", base())
+      .type("?KEP:LOGO", bad)
+      .press("?Aceptar");
+  s.on_message("no se puede mostrar", rt::ui::ButtonOk);
+  install(s);
+  const rt::BYTE answer = r.Run();
+  kep55::KEP_LOGO = "";
+  EXPECT_EQ(answer, rt::RequestCompleted);
+  EXPECT_EQ(r.printed, 1);
+  ASSERT_EQ(headless->messages().size(), 1u);
+  EXPECT_NE(headless->messages()[0].request.box.text.find(bad), std::string::npos);
+}
+
 TEST_F(OnePassTest, TheGroupsRulesReachTheCancelButtonOnlyOfReportsThatHaveThem) {
   struct Case {
     bool has_rights;

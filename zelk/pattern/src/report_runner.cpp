@@ -177,7 +177,9 @@ int ReportRunner::OpenReport() {
   rt::report::Report& rpt = Report();
   const std::string logo = rt::cut(kep55::KEP_LOGO.get().clip(), 254);
   std::error_code ec;
-  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec)) rpt.set_image(report_.LogoControl(), logo);
+  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(report_.LogoControl(), logo))
+    Message(rt::ui::MessageBox{"El logo " + logo + " no se puede mostrar en el informe; se imprime el logo de siempre.",
+                               "Logo", rt::ui::Icon::Exclamation, rt::ui::ButtonOk, rt::ui::ButtonOk});
   report_.ReportProperties(rpt);
   TranslateReport();
   if (kep55::KEP_SLCFONT.get()) {
