@@ -134,6 +134,8 @@ test("a report from the menu to its preview, the printed PDF and the spreadsheet
     await desde.fill("");
     await page.keyboard.type("0001");
     await page.keyboard.press("Tab");
+    // A first code above a blank last one becomes the last code too; the window sends it back.
+    await assertValue(d.input(win, "?GLO:HASTA"), "0001");
 
     // A half-typed entry and its caret stay while the window changes under it.
     const hasta = d.input(win, "?GLO:HASTA");
