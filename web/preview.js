@@ -71,7 +71,9 @@ export function drawPreview(pv) {
     panel.el.style.top = 8 + 28 * k + "px";
     keepOnDesk(panel.el);
     panel.el.focus();
-    act({action: "viewport", width: page.clientWidth - 24, height: page.clientHeight - 24});
+    // Pages are drawn for this area ("Ajustar al ancho", "Página completa") once the host has it.
+    entry.ready = act({action: "viewport", width: page.clientWidth - 24, height: page.clientHeight - 24})
+      .catch(() => {});
   }
   entry.data = pv;
   entry.panel.title.textContent = (pv.title || "Vista previa") + " - " + pv.procedure;
@@ -94,8 +96,11 @@ export function drawPreview(pv) {
   const src = pv.page > 0 ? `/api/preview/${pv.id}/page/${pv.page}.png?z=${pv.zoom}` : "";
   if (src && entry.shown !== src) {
     entry.shown = src;
-    entry.img.src = src + "&t=" + Date.now();
-    entry.page.scrollTop = 0;
+    entry.ready.then(() => {
+      if (entry.shown !== src) return;  // a later page or zoom came first
+      entry.img.src = src + "&t=" + Date.now();
+      entry.page.scrollTop = 0;
+    });
   }
   entry.img.dataset.page = pv.page || 0;
 }

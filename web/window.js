@@ -62,6 +62,24 @@ function focusFirst(w) {
   return false;
 }
 
+// A choice the user made (a check, a radio of a group, a drop list) stays as made until the window
+// has taken it: a view sent before that still shows the old choice.
+function choiceKey(c) {
+  return c.kind === "radio" ? "g" + c.parent : "c" + c.number;
+}
+
+function choosing(w, c, sent) {
+  const key = choiceKey(c);
+  w.choosing.set(key, (w.choosing.get(key) || 0) + 1);
+  const taken = () => {
+    const left = w.choosing.get(key) - 1;
+    if (left > 0) { w.choosing.set(key, left); return; }
+    w.choosing.delete(key);
+    redraw(w);
+  };
+  sent.then(taken, taken);
+}
+
 function make(w, c) {
   const id = w.view.id, n = c.number;
   const rec = {kind: c.kind, el: null, input: null, text: null, dirty: false};
@@ -93,7 +111,7 @@ function make(w, c) {
     }
     case "droplist": {
       const s = el("select", "ctl");
-      s.addEventListener("change", () => send(id, n, "choose", {text: s.value}));
+      s.addEventListener("change", () => choosing(w, c, send(id, n, "choose", {text: s.value})));
       s.addEventListener("focus", onFocus);
       rec.el = rec.input = s;
       break;
@@ -105,8 +123,8 @@ function make(w, c) {
       b.name = "w" + id + "_" + c.parent;
       rec.caption = el("span");
       l.append(b, rec.caption);
-      b.addEventListener("change", () => c.kind === "check" ? send(id, n, "check", {on: b.checked})
-                                                              : send(id, n, "choose", {text: c.text}));
+      b.addEventListener("change", () => choosing(w, c, c.kind === "check" ? send(id, n, "check", {on: b.checked})
+                                                                           : send(id, n, "choose", {text: c.text})));
       b.addEventListener("focus", onFocus);
       rec.el = l;
       rec.input = b;
@@ -220,6 +238,8 @@ function refresh(w, rec, c, m) {
     }
     case "droplist": {
       const s = rec.input;
+      s.disabled = !!c.disabled;
+      if (w.choosing.has(choiceKey(c))) break;
       const sig = JSON.stringify(c.items || []);
       if (rec.itemsSig !== sig) {
         rec.itemsSig = sig;
@@ -228,13 +248,12 @@ function refresh(w, rec, c, m) {
       }
       if (c.selected > 0) s.selectedIndex = c.selected - 1;
       else if (c.value) s.value = c.value.trim();
-      s.disabled = !!c.disabled;
       break;
     }
     case "check": case "radio":
       setLabel(rec, rec.caption, c.text);
-      rec.input.checked = !!c.checked;
       rec.input.disabled = !!c.disabled;
+      if (!w.choosing.has(choiceKey(c))) rec.input.checked = !!c.checked;
       break;
     case "button":
       setLabel(rec, rec.el, c.text);
@@ -256,12 +275,23 @@ function refresh(w, rec, c, m) {
   }
 }
 
+// The window's controls again from its last view.
+function redraw(w) {
+  if (!w.view || !windows.has(w.view.id)) return;
+  const m = metrics(w.view);
+  for (const c of w.view.controls) {
+    const rec = w.ctls.get(c.number);
+    if (rec && c.visible && rec.kind === c.kind) refresh(w, rec, c, m);
+  }
+}
+
 export function drawWindow(view) {
   let w = windows.get(view.id);
   const isNew = !w;
   if (isNew) {
     const panel = makePanel(view.title, () => send(view.id, 0, "close"), "window");
-    w = {panel, view: null, ctls: new Map(), area: el("div", "area"), menubar: null, quiet: false};
+    w = {panel, view: null, ctls: new Map(), area: el("div", "area"), menubar: null, quiet: false,
+         choosing: new Map()};
     panel.el.dataset.window = view.id;
     panel.el.dataset.procedure = view.procedure;
     panel.el.tabIndex = -1;

@@ -190,6 +190,13 @@ test("a report from the menu to its preview, the printed PDF and the spreadsheet
     assert.ok(m, where);
     const pages = Number(m[1]);
     assert.ok(pages > 1, where);
+    // "Ajustar al ancho": the whole width of the page is in view.
+    assert.equal(await pv.locator(".zoom option:checked").textContent(), "Ajustar al ancho");
+    const fit = await pv.locator(".pagearea").evaluate((a) => {
+      const img = a.querySelector("img.page").getBoundingClientRect(), r = a.getBoundingClientRect();
+      return {img: [img.left, img.right], area: [r.left, r.left + a.clientWidth]};
+    });
+    assert.ok(fit.img[0] >= fit.area[0] && fit.img[1] <= fit.area[1], JSON.stringify(fit));
     await screenshot(page, "preview.png");
 
     // "Imprimir" without a printer: the browser gets the PDF of the pages, the title on page 1.
