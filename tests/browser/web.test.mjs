@@ -321,6 +321,13 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     await page.waitForFunction(() => [...document.querySelectorAll(".panel.preview img.page")]
       .every((img) => img.complete && img.naturalWidth > 300), null, WAIT);
     await screenshot(page, "two-windows.png");
+    // Closing the menu leaves the windows it started, and their previews, open.
+    const menu = page.locator(".panel[data-procedure='WELK:MNU']");
+    await menu.locator(".titlebar .title").click();
+    await menu.locator(".titlebar .close").click();
+    await menu.waitFor({state: "detached"});
+    assert.equal(await d.panel("WEL:MEN03052").count(), 2);
+    assert.equal(await previews.count(), 2);
     // Each preview moves on its own.
     await previews.nth(0).locator(".titlebar .title").click();
     await previews.nth(0).locator("button[title='Página siguiente']").click();
