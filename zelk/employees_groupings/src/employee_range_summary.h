@@ -26,6 +26,7 @@ struct EmployeeRangeShape {
   std::string_view order;     // the rows statement's ORDER BY fragment
   bool period_names = true;   // the filter names start with the eight period names
   bool date_line = true;      // LOC:STRING, the header's date line
+  bool count_hidden = true;   // the progress counter counts rows the user may not see too
 };
 
 class EmployeeRangeSummary : public EmployeeRangeReport {
@@ -130,9 +131,10 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
     if (!RunSql(Access_ACU, statement_, {RefusalText::Driver, true, {}})) return !Stopped();
     rt::data::Step step = rt::data::Step::End;
     while (!Stopped() && (step = Access_ACU.next()) == rt::data::Step::Row) {
-      if (!ProgressYield()) return false;
+      if (Shape().count_hidden && !ProgressYield()) return false;
       // A row the user may not see is skipped; the employee's later rows still count.
       if (!row_visible(EMP.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
+      if (!Shape().count_hidden && !ProgressYield()) return false;
       last_horas_ = ACU.HORAS;
       GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().view());

@@ -46,7 +46,8 @@ class ACU630SR final : public EmployeeRangeSummaryQueue<QLOC_t> {
         .concept_range = false,
         .order = " ORDER BY ACU.EMPLEADO,ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO",
         .period_names = true,
-        .date_line = true};
+        .date_line = true,
+        .count_hidden = false};
     return shape;
   }
 

@@ -50,7 +50,8 @@ class ACU631RR final : public EmployeeRangeSummaryQueue<QLOC_t> {
     static const EmployeeRangeShape shape{.concept_range = true,
                                           .order = " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO",
                                           .period_names = true,
-                                          .date_line = false};
+                                          .date_line = false,
+                                          .count_hidden = false};
     return shape;
   }
 
