@@ -3,6 +3,7 @@
 // that opens it, and its reports reading the grouping of another database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,14 @@
 #include "kep55/kep55.h"
 #include "rt/data/connection.h"
 #include "rt/registry.h"
+#include "rt/report/fonts.h"
+#include "rt/report/wmf.h"
+#include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
 #include "zelk_test_support.h"
+#include "support/page_text.h"
 
 namespace {
 
@@ -112,6 +117,33 @@ class Acu671Test : public zelktest::ModuleTest {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
+  // One row of G1's concept in January 2024 (with the logo variable), both reports granted, and
+  // the window's globals for G1 from January to `last_month`.
+  void OneRowOfG1UpTo(const char* last_month) {
+    add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0001"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"HORAS", "8"},
+                {"VALOR", "1000"}});
+    grant("wel:acu670r");
+    grant("wel:acu675r");
+    set("GLO:AGRUP_CPT_D", "G1");
+    set("GLO:TIPO_NOM", "01");
+    set("GLO:CLASE_NOM", "M1");
+    set("GLO:E_D", "E001");
+    set("GLO:E_H", "E009");
+    set("GLO:ANO_D", "2024");
+    set("GLO:MES_D", "01");
+    set("GLO:PRD_D", "01");
+    set("GLO:ANO_H", "2024");
+    set("GLO:MES_H", last_month);
+    set("GLO:PRD_H", "01");
+  }
 };
 
 TEST_F(Acu671Test, ControlsInOrderAndDetalladoAtEveryOpening) {
@@ -202,6 +234,16 @@ TEST_F(Acu671Test, EmployeeAndPeriodRules) {
   EXPECT_EQ(global("GLO:ANO_H") + global("GLO:MES_H") + global("GLO:PRD_H"), "20240101");
   EXPECT_TRUE(headless->errors().empty()) << headless->errors()[0];
   EXPECT_TRUE(headless->unused_steps().empty());
+
+  // Accepting the first employee raises a last one below it, an empty one among them.
+  for (const char* last : {"E001", ""}) {
+    SCOPED_TRACE(last);
+    set("GLO:E_H", last);
+    Script t;
+    t.window(kTitle).type("?GLO:E_D", "E002").press("Salir");
+    run(t);
+    EXPECT_EQ(global("GLO:E_H"), "E002");
+  }
 }
 
 TEST_F(Acu671Test, PayrollLookupCopiesTheClassUnlessItsEntryListWasCancelled) {
@@ -255,6 +297,7 @@ TEST_F(Acu671Test, InformeNeedsAGroupingWithAConcept) {
       EXPECT_EQ(box.icon, rt::ui::Icon::Question);
       EXPECT_EQ(box.buttons, unsigned{rt::ui::ButtonOk});
       EXPECT_EQ(kep55::KEP_PROCESO.get().str(), "wel:acu671");  // no report ran
+      EXPECT_EQ(view().focus, 2);                               // back in the grouping entry
     } else {
       EXPECT_TRUE(headless->messages().empty()) << boxes()[0];
       EXPECT_EQ(kep55::KEP_PROCESO.get().str(), "wel:acu670r");
@@ -348,29 +391,7 @@ TEST_F(Acu671Test, BothReportsShowTheUsersLogo) {
   struct ForgetLogo {
     ~ForgetLogo() { kep55::KEP_LOGO = ""; }
   } forget_logo;
-  add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
-  add("ACU", {{"EMPLEADO", "E001"},
-              {"CONCEPTO", "0001"},
-              {"ANO", "2024"},
-              {"MES", "01"},
-              {"PERIODO", "01"},
-              {"TIPO_NOM", "01"},
-              {"CLASE_NOM", "M1"},
-              {"HORAS", "8"},
-              {"VALOR", "1000"}});
-  grant("wel:acu670r");
-  grant("wel:acu675r");
-  set("GLO:AGRUP_CPT_D", "G1");
-  set("GLO:TIPO_NOM", "01");
-  set("GLO:CLASE_NOM", "M1");
-  set("GLO:E_D", "E001");
-  set("GLO:E_H", "E009");
-  set("GLO:ANO_D", "2024");
-  set("GLO:MES_D", "01");
-  set("GLO:PRD_D", "01");
-  set("GLO:ANO_H", "2024");
-  set("GLO:MES_H", "01");
-  set("GLO:PRD_H", "01");
+  OneRowOfG1UpTo("01");
   for (const char* radio : {"Detallado", "Sumario"}) {
     SCOPED_TRACE(radio);
     std::uintmax_t size[2] = {0, 0};
@@ -390,6 +411,26 @@ TEST_F(Acu671Test, BothReportsShowTheUsersLogo) {
       EXPECT_TRUE(headless->messages().empty()) << boxes()[0];
     }
     EXPECT_LT(size[1], size[0]);
+  }
+}
+
+// The header's caption "Seleccion  Desde  Hasta" stands over the first and the last period in
+// both reports.
+TEST_F(Acu671Test, PeriodsStandUnderTheirCaption) {
+  OneRowOfG1UpTo("03");
+  for (const char* radio : {"Detallado", "Sumario"}) {
+    SCOPED_TRACE(radio);
+    const std::string base = dir->file(std::string("caption") + radio);
+    Script s;
+    s.window(kTitle).choose("?GLO:DET_SUM", radio).press("Informe").press("Salir");
+    s.window("Destino del Informe")
+        .choose("?KEP:DESTINO", "MetaFile")
+        .type("?KEP:TMPFILE", base)
+        .press("?Aceptar");
+    run(s);
+    rt::report::WmfPage page;
+    ASSERT_TRUE(rt::report::read_wmf_file(base + "001.wmf", page)) << base;
+    zelktest::ExpectPeriodsUnderCaption(page, "Periodos :");
   }
 }
 

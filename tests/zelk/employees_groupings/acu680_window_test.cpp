@@ -2,14 +2,21 @@
 // that the grouping has a concept, the routing of "Informe" and the menu item that opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <set>
 
 #include "kep55/kep55.h"
 #include "rt/registry.h"
+#include "rt/report/fonts.h"
+#include "rt/report/wmf.h"
+#include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
 #include "zelk_test_support.h"
+#include "support/page_text.h"
 
 namespace {
 
@@ -48,6 +55,28 @@ class Acu680Test : public zelktest::ModuleTest {
   static std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
   static void set(const char* name, const char* value) { rt::Registry::global().find(name)->set_text(value); }
   rt::ui::WindowView view() { return *headless->last_view(kTitle); }
+  // One row of G3's concept in January 2024, and the window's globals for G3 over the quarter.
+  void OneRowOfG3InTheFirstQuarter() {
+    add("CPT", {{"CONCEPTO", "0007"}, {"DESCRIPCION", "Bono"}, {"TIPO", "1"}});
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0007"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"HORAS", "8"},
+                {"VALOR", "1000"}});
+    set("GLO:AGRUP_CPT_D", "G3");
+    set("GLO:TIPO_NOM", "01");
+    set("GLO:CLASE_NOM", "M1");
+    set("GLO:ANO_D", "2024");
+    set("GLO:MES_D", "01");
+    set("GLO:PRD_D", "01");
+    set("GLO:ANO_H", "2024");
+    set("GLO:MES_H", "03");
+    set("GLO:PRD_H", "01");
+  }
 };
 
 TEST_F(Acu680Test, EveryOpeningOffersTheAnnualSummaryAndSelectsDetallado) {
@@ -158,6 +187,82 @@ TEST_F(Acu680Test, InformeRoutesByTheExactReportType) {
     EXPECT_EQ(kep55::KEP_PROCESO.get().str(), c.key);
     EXPECT_TRUE(headless->messages().empty());
     EXPECT_TRUE(headless->unused_steps().empty());  // the window stayed open for "Salir"
+  }
+}
+
+// The summary's caption "Seleccion  Desde  Hasta" stands over the first and the last period:
+// year, month and period of the first begin under "Desde" and end before "Hasta".
+TEST_F(Acu680Test, TheSummarysPeriodsStandUnderTheirCaption) {
+  OneRowOfG3InTheFirstQuarter();
+  grant("wel:acu685r");
+  const std::string base = dir->file("caption");
+  Script s;
+  s.window(kTitle).choose("?GLO:TIPO_INF", "Resumido").press("Informe").press("Salir");
+  s.window("Destino del Informe")
+      .choose("?KEP:DESTINO", "MetaFile")
+      .type("?KEP:TMPFILE", base)
+      .press("?Aceptar");
+  run(s);
+  rt::report::WmfPage page;
+  ASSERT_TRUE(rt::report::read_wmf_file(base + "001.wmf", page));
+  zelktest::ExpectPeriodsUnderCaption(page, "Periodos :");
+}
+
+// A statement the database refuses, the run going on after its stop box: the grouping lines
+// (refused before any row is read) show the code, a blank and the driver's text; the selection
+// goes to the clipboard and shows " ACU " and the driver's text. Either way no row is read and
+// no page is made.
+TEST_F(Acu680Test, RefusedStatementsStopTheGroupingReportsWithoutRows) {
+  OneRowOfG3InTheFirstQuarter();
+  struct Case {
+    const char* report;
+    const char* when;  // the step of the run after which the table changes
+    const char* table;
+    const char* column;
+    bool selection;  // the selection is refused, not the grouping lines
+  } cases[] = {
+      {"WEL:ACU680R", "open ProgressWindow", "ACU", "PERIODO", true},
+      {"WEL:ACU685R", "open ProgressWindow", "ACU", "PERIODO", true},
+      {"WEL:ACU685AR", "open ProgressWindow", "ACU", "PERIODO", true},
+      {"WEL:ACU680R", "closed \"Destino del Informe\"", "CAD", "CONCEPTO", false},
+      {"WEL:ACU685AR", "closed \"Destino del Informe\"", "CAD", "CONCEPTO", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report) + " " + c.table);
+    grant(std::string(zelk::find_procedure(c.report)->key));
+    const std::string base = dir->file("refused");
+    Script s;
+    s.window("Destino del Informe")
+        .choose("?KEP:DESTINO", "MetaFile")
+        .type("?KEP:TMPFILE", base)
+        .press("?Aceptar");
+    s.on_message("no such column", rt::ui::ButtonIgnore);
+    install(s);
+    const std::string table(c.table), column(c.column);
+    bool changed = false;
+    headless->set_log([&](const std::string& line) {
+      if (!changed && line.rfind(c.when, 0) == 0)
+        changed = db->exec("ALTER TABLE " + table + " RENAME COLUMN " + column + " TO OTRO").ok();
+    });
+    ASSERT_EQ(zelk::call_procedure(c.report), zelk::CallResult::Done);
+    headless->set_log({});
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(db->exec("ALTER TABLE " + table + " RENAME COLUMN OTRO TO " + column).ok());
+    std::vector<std::string> stops;
+    for (const auto& m : headless->messages())
+      if (m.request.box.text.find("no such column") != std::string::npos) stops.push_back(m.request.box.text);
+    ASSERT_EQ(stops.size(), 1u);
+    if (c.selection) {
+      EXPECT_NE(stops[0].find(" ACU "), std::string::npos) << stops[0];
+      ASSERT_EQ(headless->clipboard_writes().size(), 1u);
+      EXPECT_EQ(headless->clipboard_writes()[0].rfind(" SELECT * FROM ACU  WHERE  ACU.TIPO_NOM   = '01'", 0),
+                0u);
+    } else {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stops[0][0]))) << stops[0];
+      EXPECT_NE(stops[0].find(" no such column"), std::string::npos) << stops[0];
+      EXPECT_TRUE(headless->clipboard_writes().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(base + "001.wmf"));
   }
 }
 

@@ -156,6 +156,7 @@ EmployeeGroupingSelection EmployeeGroupingReport::Selection(const std::string& p
 
 void EmployeeGroupingReport::ReportDataLoop() {
   LOC_LastEmp = "";
+  employee_read_ = false;
   if (!grouping_loaded_) return;
   std::string p;
   if (!concat_operator(p)) return;
@@ -172,7 +173,8 @@ void EmployeeGroupingReport::ReportDataLoop() {
     if (!ProgressYield(200)) return;
     if (SkipsRowsAfterLastPeriod() && ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() > last_period)
       continue;
-    if (rt::clip(ACU.EMPLEADO.view()) != rt::clip(LOC_LastEmp.view()) && !ReadEmployee()) continue;
+    if ((!employee_read_ || rt::clip(ACU.EMPLEADO.view()) != rt::clip(LOC_LastEmp.view())) && !ReadEmployee())
+      continue;
     Access_CPT.clear();
     CPT.CONCEPTO = ACU.CONCEPTO.view();
     if (!Access_CPT.Fetch(CPT_CPTLLAVE)) continue;
@@ -194,6 +196,7 @@ bool EmployeeGroupingReport::ReadEmployee() {
   EMP.EMPLEADO = ACU.EMPLEADO.view();
   if (!Access_EMP.Fetch(EMP_EMPLLAVE)) return false;
   LOC_LastEmp = ACU.EMPLEADO.view();
+  employee_read_ = true;
   GLO_APENMB = EmployeeDisplayName(EMP.APELLIDO.view(), EMP.NOMBRE.view());
   Access_CCO.clear();
   CCO.CCOSTO = EMP.CCOSTO.view();

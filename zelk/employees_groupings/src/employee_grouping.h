@@ -78,6 +78,8 @@ class EmployeeGroupingReport : public StandardReport {
   bool ReadEmployee();
   void ValueRow();
   bool grouping_loaded_ = true;  // false after a refused grouping-line statement
+  // An employee was read in this loop: a blank code in ACU is looked up like any other.
+  bool employee_read_ = false;
 };
 
 // The text form of a sum of hours that fits the 16 characters of the summary entry: the plain
