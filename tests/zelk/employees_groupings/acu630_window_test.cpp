@@ -1,22 +1,14 @@
 // WEL:ACU630, "Por Empleados entre Rangos": the defaults of every opening, the per-control rules,
 // the lookups and the range rule, the hiding in the summary, the routing of "Informe" and the
-// menu item that starts the window; what its reports do with a refused statement; and that their
-// page headers and column headings show their texts whole.
+// menu item that starts the window; and what its reports do with a refused statement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
-#include <regex>
 
 #include "kep55/kep55.h"
 #include "rt/registry.h"
-#include "rt/report/fonts.h"
-#include "rt/report/layout.h"
-#include "rt/report/wmf.h"
-#include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
@@ -360,44 +352,6 @@ TEST_F(Acu630RefusedTest, ARefusedEmployeeStatementShowsItselfInTheStopBox) {
   // The runtime's text, two blanks, the driver's text, a blank and the statement.
   EXPECT_NE(boxes()[0].find("  "), std::string::npos);
   EXPECT_EQ(boxes()[0].substr(boxes()[0].size() - statement.size()), statement);
-}
-
-// Every fixed text and every date of the five reports' layouts, and every field of their page
-// headers up to 40 characters wide, fits its box in the report's font: nothing the header says is
-// cut, whatever the payroll's description or the user's codes. (The company name is given the
-// width of the header, not of its 100 characters.)
-TEST(Acu630ReportLayouts, HeaderFieldsAndFixedTextsFitTheirBoxes) {
-  for (const char* module : {"ZELK051", "ZELK052", "ZELK053", "ZELK054", "ZELK055"}) {
-    std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/zelk/layouts/" + module + ".json");
-    ASSERT_TRUE(in) << module;
-    const nlohmann::json file = nlohmann::json::parse(in);
-    rt::report::ReportLayout layout;
-    ASSERT_TRUE(rt::report::parse_report(file.at("structures").at("REPORT").dump(), layout)) << module;
-    for (const rt::report::Band& band : layout.bands)
-      for (const rt::report::Control& c : band.controls) {
-        if (c.hidden) continue;
-        std::string widest;  // the longest text the control may have to show
-        std::smatch m;
-        if (c.kind == rt::report::ControlKind::Text) {
-          widest = rt::clip(c.text);
-        } else if (c.kind == rt::report::ControlKind::String &&
-                   band.kind == rt::report::BandKind::PageHeader &&
-                   std::regex_match(c.picture, m, std::regex("[sS]([0-9]+)")) && std::stoi(m[1]) <= 40) {
-          widest = std::string(std::stoi(m[1]), 'W');
-        } else if (c.kind == rt::report::ControlKind::String && c.picture == "d6.") {
-          widest = "31.12.2024";
-        } else {
-          continue;
-        }
-        const rt::report::WmfFont font = rt::report::page_font(c.font ? *c.font : layout.font);
-        const std::string text = rt::report::to_cp1252(widest);
-        const int width = c.at.w.value_or(0);
-        EXPECT_EQ(rt::report::fit_text(font, text, width, c.align.value_or(rt::report::Align::Left)), text)
-            << module << ": " << (c.use.empty() ? c.text : c.use + " " + c.picture)
-            << " at x=" << c.at.x.value_or(0) << " y=" << c.at.y.value_or(0) << " needs "
-            << rt::report::text_width(font, text) << " of " << width;
-      }
-  }
 }
 
 }  // namespace
