@@ -58,11 +58,15 @@ class WebDisplayProgram : public ::testing::Test {
     return wait_event(
         [&](const json& e) { return e["type"] == "window" && e["view"]["procedure"] == procedure; });
   }
-  // Closes every window and expects the program to end by itself.
+  // Closes every window and expects the program to end by itself. The menu opens at start, but a
+  // slow start may not show it yet: no window before one was seen is not the end.
   void close_all_and_expect_end() {
-    for (int round = 0; round < 20; ++round) {
+    bool seen = false;
+    for (int round = 0; round < 150; ++round) {
       json s = get_json("/api/state");
-      if (!s.is_object() || s["windows"].empty()) break;
+      if (!s.is_object()) break;
+      if (s["windows"].empty() && seen) break;
+      seen = seen || !s["windows"].empty();
       for (auto& w : s["windows"]) post("/api/input", {{"window", w["id"]}, {"kind", "close"}}, changes());
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
