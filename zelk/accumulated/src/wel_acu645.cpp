@@ -23,14 +23,7 @@ const DialogSpec& acu645_spec() {
     s.lists[2] = telvin::NOM_SLCCPR1;
     s.lists[3] = telvin::NOM_SLCCPR1;
 
-    s.file_lookups.push_back({"?GLO:TIPO_NOM",
-                              "?CallLookup:3",
-                              1,
-                              "NOM",
-                              "NOM:NOMLLAVE",
-                              "NOM:TIPO_NOM",
-                              {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
-                              {}});
+    AddPayrollLookup(s, "?CallLookup:3", 1);
     // A first period picked while the last year is blank becomes the last period too.
     AddPeriodLookups(s, "?CallLookup", "?CallLookup:2", 2);
 

@@ -36,14 +36,7 @@ const DialogSpec& acu650_spec() {
     s.lists[6] = foska::FSK_SLCEMPN;
     s.lists[7] = foska::FSK_SLCEMPN;
 
-    s.file_lookups.push_back({"?GLO:TIPO_NOM",
-                              "?CallLookup",
-                              1,
-                              "NOM",
-                              "NOM:NOMLLAVE",
-                              "NOM:TIPO_NOM",
-                              {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
-                              {}});
+    AddPayrollLookup(s, "?CallLookup", 1);
     AddCodeRangeLookups(s, "GLO:CPT_D", "?CallLookup:4", "GLO:CPT_H", "?CallLookup:5", 2, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO");
     AddPeriodLookups(s, "?CallLookup:2", "?CallLookup:3", 4);
     AddCodeRangeLookups(s, "GLO:E_D", "?CallLookup:6", "GLO:E_H", "?CallLookup:7", 6, "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO");

@@ -37,14 +37,7 @@ const DialogSpec& acu630_spec() {
     s.lists[6] = foska::FSK_SLCCPT;
     s.lists[7] = foska::FSK_SLCCPT;
 
-    s.file_lookups.push_back({"?GLO:TIPO_NOM",
-                              "?CallLookup",
-                              1,
-                              "NOM",
-                              "NOM:NOMLLAVE",
-                              "NOM:TIPO_NOM",
-                              {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
-                              {}});
+    AddPayrollLookup(s, "?CallLookup", 1);
     AddCodeRangeLookups(s, "GLO:E_D", "?CallLookup:6", "GLO:E_H", "?CallLookup:7", 2, "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO");
     AddPeriodLookups(s, "?CallLookup:2", "?CallLookup:3", 4);
     AddCodeRangeLookups(s, "GLO:CPT_D", "?CallLookup:4", "GLO:CPT_H", "?CallLookup:5", 6, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO");

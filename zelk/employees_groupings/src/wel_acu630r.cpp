@@ -130,13 +130,7 @@ class ACU630R final : public EmployeeRangeDetailReport {
   }
 
   bool RowStep() {
-    LOC_DEVENGA = 0;
-    LOC_DEDUCE = 0;
-    if (CPT.TIPO.view() == "1")
-      LOC_DEVENGA = ACU.VALOR;
-    else
-      LOC_DEDUCE = ACU.VALOR;
-    LOC_NETO = LOC_DEVENGA - LOC_DEDUCE;
+    split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
     if (!Print("?DETAIL1")) return false;
     AddExportRow();
     ASC4().record().clear();

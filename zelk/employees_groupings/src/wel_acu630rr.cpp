@@ -79,13 +79,7 @@ class ACU630RR final : public EmployeeRangeSummaryQueue<QLOC_t> {
   }
 
   SummaryValues ValueRow() override {
-    LOC_DEVENGA = 0;
-    LOC_DEDUCE = 0;
-    if (CPT.TIPO.view() == "1")
-      LOC_DEVENGA = ACU.VALOR;
-    else
-      LOC_DEDUCE = ACU.VALOR;
-    LOC_NETO = LOC_DEVENGA - LOC_DEDUCE;
+    split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
     return {ACU.HORAS, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO};
   }
 

@@ -38,14 +38,7 @@ const DialogSpec& acu680_spec() {
 
     s.file_lookups.push_back(
         {"?GLO:AGRUP_CPT_D", "?CALLLOOKUP", 1, "AGC", "AGC:AGCLLAVE", "AGC:AGRUPACION", {}, {}});
-    s.file_lookups.push_back({"?GLO:TIPO_NOM",
-                              "?CALLLOOKUP:2",
-                              2,
-                              "NOM",
-                              "NOM:NOMLLAVE",
-                              "NOM:TIPO_NOM",
-                              {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}},
-                              {}});
+    AddPayrollLookup(s, "?CALLLOOKUP:2", 2);
     // An empty last period takes the whole first one; a filled one is never changed.
     AddPeriodLookups(s, "?CALLLOOKUP:5", "?CALLLOOKUP:6", 3);
     return s;

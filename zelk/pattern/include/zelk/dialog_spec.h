@@ -142,6 +142,12 @@ struct DialogSpec {
   std::vector<Router> routers{};
 };
 
+// The payroll of a window: its type looked up in NOM, which fills its class.
+inline void AddPayrollLookup(DialogSpec& s, Ctl button, rt::USHORT list) {
+  s.file_lookups.push_back({"?GLO:TIPO_NOM", std::move(button), list, "NOM", "NOM:NOMLLAVE", "NOM:TIPO_NOM",
+                            {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}}, {}});
+}
+
 // The first and last payroll period of a window: a year lookup each in CPR, which fills its month
 // and period; an empty last year takes the whole first period.
 inline void AddPeriodLookups(DialogSpec& s, Ctl from_button, Ctl to_button, rt::USHORT list) {

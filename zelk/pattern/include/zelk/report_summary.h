@@ -65,6 +65,14 @@ void split_value(std::string_view concept_type, double value, rt::Decimal<P1, 2>
   neto = rt::Decimal<P3, 2>(devenga - deduce);
 }
 
+// The same for reports that keep their amounts as REAL.
+inline void split_value(std::string_view concept_type, double value, rt::REAL& devenga, rt::REAL& deduce,
+                        rt::REAL& neto) {
+  devenga = concept_type == "1" ? value : 0;
+  deduce = concept_type == "1" ? 0 : value;
+  neto = devenga - deduce;
+}
+
 // The four sums a summary entry ends with, from the current row.
 struct SummaryValues {
   double horas = 0, deveng = 0, deducc = 0, neto = 0;
