@@ -1,5 +1,6 @@
-// The globals of VORD55. Parameter and user-context globals are one process-wide copy (every
-// access under a lock); what a running procedure keeps for itself is per thread.
+// The globals of VORD55. The module's table (zelk/global_scopes.h) decides each Global: parameters
+// belong to the window's thread, the user context is one process-wide copy. What a running
+// procedure keeps for itself is per thread.
 #pragma once
 
 #include "rt/data/status.h"
