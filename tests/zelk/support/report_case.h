@@ -13,6 +13,8 @@
 //     E1 | 0001 | 100
 //   expect linefile:            (also printed, pagelist, export, messages, clipboard, pages,
 //     2024,01,...               response, files; $OUT stands for the output folder)
+//   expect pdf:                 ("Disco": the preview prints; each line's words, in order, on
+//     Total General  11567338068   one line of the PDF's text)
 #pragma once
 
 #include <map>
