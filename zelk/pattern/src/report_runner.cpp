@@ -172,12 +172,23 @@ int ReportRunner::Init() {
   return rt::Level::GoOn;  // 28
 }
 
+int ReportRunner::logo_control() const {
+  if (const int n = report_.LogoControl(); n > 0) return n;
+  int n = 0;
+  for (const rt::report::Band& band : Layout().bands)
+    for (const rt::report::Control& c : band.controls) {
+      ++n;
+      if (band.kind == rt::report::BandKind::PageHeader && c.kind == rt::report::ControlKind::Image) return n;
+    }
+  return 0;
+}
+
 int ReportRunner::OpenReport() {
   if (int level = rt::ReportManager::OpenReport(); level != rt::Level::GoOn) return level;
   rt::report::Report& rpt = Report();
   const std::string logo = rt::cut(kep55::KEP_LOGO.get().clip(), 254);
   std::error_code ec;
-  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(report_.LogoControl(), logo))
+  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(logo_control(), logo))
     Message(rt::ui::MessageBox{"El logo " + logo + " no se puede mostrar en el informe; se imprime el logo de siempre.",
                                "Logo", rt::ui::Icon::Exclamation, rt::ui::ButtonOk, rt::ui::ButtonOk});
   report_.ReportProperties(rpt);

@@ -56,6 +56,8 @@ class ReportRunner : public rt::ReportManager {
  private:
   void copy_page_names();
   void restore_printer();
+  // The control that shows the logo: the report's, else the page header's image.
+  int logo_control() const;
 
   StandardReport& report_;
   rt::BYTE& progress_;

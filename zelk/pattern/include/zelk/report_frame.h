@@ -85,8 +85,8 @@ class StandardReport {
   // 2 leaves the record out.
   virtual int ValidateRecord() { return 0; }
   virtual void TakeRecord() = 0;
-  // The page header's logo image control.
-  virtual int LogoControl() const { return 14; }
+  // The page header's logo image control; 0: the first image of the layout's page header.
+  virtual int LogoControl() const { return 0; }
   // A report with export fills its columns and title here; without, the preview has no
   // "Exportacion".
   virtual bool HasExport() const { return false; }
