@@ -64,6 +64,14 @@ class StandardReport {
   virtual std::string_view ProcedureName() const = 0;  // "WEL:ACU610R"
   virtual std::string_view Module() const = 0;         // "ZELK008"
 
+  // The statement loop the run's progress follows (a report driven by one pass, or whose view
+  // gives few records): its rows are counted once it is set (RunSql with drives_progress, or
+  // FollowProgress after setting it otherwise), and each row NextRow reads from it moves the
+  // thermometer within the current record's share of the run.
+  void FollowProgress(rt::data::File& file, std::string_view statement);
+  // The file's next row (as File::next), counted when the file is the one progress follows.
+  rt::data::Step NextRow(rt::data::File& file);
+
  protected:
   // Locals the layout names (LOC:...).
   virtual void BindLocals(rt::Bindings& vars) { (void)vars; }
@@ -130,6 +138,8 @@ class StandardReport {
   OutputFaults faults_;
   rt::BYTE rights_sum_ = 0;
   long yield_count_ = 0;
+  rt::data::File* progress_file_ = nullptr;
+  long progress_rows_ = 0, progress_done_ = 0;
 };
 
 // The page geometry line of a report's layout module ("#REPORT,AT(...)...").
