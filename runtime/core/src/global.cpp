@@ -95,17 +95,25 @@ std::optional<GlobalScope> global_scope(std::string_view name) {
 
 namespace detail {
 
-ScopedGlobal::ScopedGlobal(const char* name) : name_(name) {
+void ScopedGlobal::enlist() {
+  if (listed_) return;
   Scopes& s = scopes();
   {
     std::lock_guard lock(s.m);
     if (auto it = s.rules.find(upper(name_)); it != s.rules.end()) scope_.store(it->second);
     s.globals.push_back(this);
   }
+  listed_ = true;
   Registry::global().add(name_, this);
 }
 
 ScopedGlobal::~ScopedGlobal() {
+  delist();
+}
+
+void ScopedGlobal::delist() {
+  if (!listed_) return;
+  listed_ = false;
   Registry::global().remove(name_, this);
   Scopes& s = scopes();
   std::lock_guard lock(s.m);

@@ -86,11 +86,12 @@ TEST_F(ReportProgress, MovesWithTheReportsLoopAndEndsBeforeThePreview) {
     SCOPED_TRACE(procedure);
     grant(std::string(zelk::find_procedure(procedure)->key));
     rt::ui::Script s;
-    s.window("Destino del Informe").choose("?KEP:DESTINO", "Pantalla").press("?Aceptar");
+    s.window("Destino del Informe").choose("?KEP:DESTINO", "Vista previa").press("?Aceptar");
     auto watched = std::make_shared<WatchedDisplay>(std::move(s));
     headless = watched;
     rt::ui::install_display(watched);
     ASSERT_EQ(zelk::call_procedure(procedure), zelk::CallResult::Done);
+    ASSERT_TRUE(headless->errors().empty()) << headless->errors()[0];
     ASSERT_EQ(headless->previews().size(), 1u);
     const std::vector<int>& shown = watched->shown;
     ASSERT_FALSE(shown.empty());

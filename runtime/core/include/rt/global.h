@@ -62,12 +62,17 @@ class ScopedGlobal : public Variable {
   virtual void forget(std::uint64_t thread) = 0;
 
  protected:
-  explicit ScopedGlobal(const char* name);
+  explicit ScopedGlobal(const char* name) : name_(name) {}
   ~ScopedGlobal() override;
+  // Into the registry and the inheritance with the scope the rules give it, once the value is
+  // made (the derived constructor); out again before the value goes (the derived destructor).
+  void enlist();
+  void delist();
 
  private:
   std::string name_;
   std::atomic<GlobalScope> scope_{GlobalScope::Process};
+  bool listed_ = false;
 };
 
 }  // namespace detail
@@ -75,7 +80,8 @@ class ScopedGlobal : public Variable {
 template <class T>
 class Global final : public detail::ScopedGlobal {
  public:
-  explicit Global(const char* name, T init = T{}) : ScopedGlobal(name), v_(std::move(init)) {}
+  explicit Global(const char* name, T init = T{}) : ScopedGlobal(name), v_(std::move(init)) { enlist(); }
+  ~Global() override { delist(); }
   Global(const Global&) = delete;
   Global& operator=(const Global&) = delete;
 
