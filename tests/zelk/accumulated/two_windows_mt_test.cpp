@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -30,32 +28,10 @@ class HeldDisplay : public rt::ui::HeadlessDisplay {
   using HeadlessDisplay::HeadlessDisplay;
 
   void window_idle(rt::ui::Window& w) override {
-    if (w.title() == "Destino del Informe") {
-      std::unique_lock lock(m_);
-      if (!held_) {
-        held_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return released_; });
-      }
-    }
+    if (w.title() == "Destino del Informe") gate.pass_first();
     HeadlessDisplay::window_idle(w);
   }
-  bool wait_held() {
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
-  }
-  void release() {
-    {
-      std::lock_guard lock(m_);
-      released_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool held_ = false, released_ = false;
+  zelktest::Gate gate;
 };
 
 const char* const kConcepts[] = {"0001", "0002", "0003", "0020", "0021"};
@@ -112,14 +88,14 @@ class TwoWindows : public zelktest::ModuleTest {
     rt::ui::install_display(held);
     periods_a();
     ASSERT_EQ(zelk::start_procedure("WEL:MEN03052"), zelk::CallResult::Done);
-    ASSERT_TRUE(held->wait_held());
+    ASSERT_TRUE(held->gate.wait_held());
     periods_b();
     ASSERT_EQ(zelk::start_procedure("WEL:MEN03052"), zelk::CallResult::Done);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (rt::running_threads() > 1 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(rt::running_threads(), 1u) << "window B did not end";
-    held->release();
+    held->gate.release();
     ASSERT_TRUE(rt::wait_for_threads(60000));
     EXPECT_TRUE(headless->errors().empty()) << headless->errors()[0];
   }

@@ -3,11 +3,9 @@
 // printer is.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "kep55/kep55.h"
 #include "rt/registry.h"
@@ -25,32 +23,10 @@ class HeldPreview : public rt::ui::HeadlessDisplay {
  public:
   using HeadlessDisplay::HeadlessDisplay;
   rt::ui::PreviewAnswer show_preview(rt::ui::PreviewModel& preview) override {
-    {
-      std::unique_lock lock(m_);
-      if (!held_) {
-        held_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return released_; });
-      }
-    }
+    gate.pass_first();
     return HeadlessDisplay::show_preview(preview);
   }
-  bool wait_held() {
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
-  }
-  void release() {
-    {
-      std::lock_guard lock(m_);
-      released_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool held_ = false, released_ = false;
+  zelktest::Gate gate;
 };
 
 std::string pdf_text(const std::string& pdf) {
@@ -111,14 +87,14 @@ TEST_F(DiscoPrinter, APrintDuringAndAfterADiscoRunGoesToTheUsersPrinter) {
   // Only concept 0001 in the "Disco" run, only 0002 in the other one.
   rt::Registry::global().find("GLO:HASTA")->set_text("0001");
   ASSERT_EQ(zelk::start_procedure("WEL:ACU610R"), zelk::CallResult::Done);
-  ASSERT_TRUE(held->wait_held());
+  ASSERT_TRUE(held->gate.wait_held());
   rt::Registry::global().find("GLO:DESDE")->set_text("0002");
   rt::Registry::global().find("GLO:HASTA")->set_text("0002");
   ASSERT_EQ(zelk::start_procedure("WEL:ACU610R"), zelk::CallResult::Done);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (rt::running_threads() > 1 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  held->release();
+  held->gate.release();
   ASSERT_TRUE(rt::wait_for_threads(60000));
   EXPECT_TRUE(headless->errors().empty()) << headless->errors()[0];
 
