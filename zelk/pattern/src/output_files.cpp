@@ -72,7 +72,7 @@ void add_record(rt::data::TextFile& asc4, OutputFaults& faults) {
 
 LineBuilder& LineBuilder::text(std::string_view s) {
   record_ += rt::clip(s);
-  record_ += ',';
+  record_ += separator_;
   return *this;
 }
 

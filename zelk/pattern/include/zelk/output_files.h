@@ -50,11 +50,14 @@ bool recreate_empty(rt::data::TextFile& asc4, const std::string& name, OutputFau
 // Adds the file's record as one line; a failure is told once.
 void add_record(rt::data::TextFile& asc4, OutputFaults& faults);
 
-// One LineFile line: every field is its text without trailing blanks followed by ",", nothing
-// quoted (a "," inside a field stays as it is).
+// One LineFile line: every field is its text without trailing blanks followed by the separator
+// ("," unless the report writes another), nothing quoted (a separator inside a field stays as it
+// is).
 class LineBuilder {
  public:
-  explicit LineBuilder(std::string& record) : record_(record) { record_.clear(); }
+  explicit LineBuilder(std::string& record, char separator = ',') : record_(record), separator_(separator) {
+    record_.clear();
+  }
   LineBuilder& text(std::string_view s);
   LineBuilder& number(std::string_view picture, double v);
   template <int P, int S>
@@ -66,6 +69,7 @@ class LineBuilder {
 
  private:
   std::string& record_;
+  char separator_;
 };
 
 }  // namespace zelk
