@@ -63,9 +63,15 @@ class RunLogDisplay final : public rt::ui::Display {
 
 }  // namespace
 
-void ResetRunLog() {
-  faults.get().told = false;
+namespace {
+void empty_log() {
   if (rt::data::Status st = vord55::Relate_RRU.Reset(); !st.ok()) tell_once(st);
+}
+}  // namespace
+
+void ResetRunLog() {
+  faults.get().told = false;  // a new run
+  empty_log();
 }
 
 bool AppendRunLog(std::string_view text) {
@@ -90,7 +96,7 @@ void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const s
   const std::int64_t before = Relate_RRU.file().size();
   report();
   if (Relate_RRU.file().size() == before) {
-    ResetRunLog();
+    empty_log();
     return;
   }
   GLO_NOMBRE_RRU = rt::clip(Relate_RRU.name());

@@ -9,6 +9,7 @@
 #include "rt/data/connection.h"
 #include "rt/thread.h"
 #include "vord55/files.h"
+#include "vord55/tables_work.h"
 
 namespace zelktest {
 
@@ -49,6 +50,7 @@ void ModuleTest::SetUp() {
   ASSERT_TRUE(kep55::put_user(connection(), "ana", "Ana Pérez", "NOMINA").ok());
   rt::GLOBALREQUEST = 0;
   rt::GLOBALRESPONSE = 0;
+  vord55::set_run_log_path(dir->file("RRU.TXT"));  // a logged run writes into the test's folder
   install(rt::ui::Script{});
 }
 
@@ -58,6 +60,7 @@ void ModuleTest::TearDown() {
   // A walk a test left open keeps its statement on the server; the schema can only go without it.
   for (const auto& f : vord55::files()) f.access().reset_walk();
   rt::data::close_thread_connection();
+  vord55::set_run_log_path("RRU.TXT");
   db.reset();
   dir.reset();
 }
