@@ -137,6 +137,8 @@ class RptoSalpro91 final : public SalproReport {
   // ---- web mode: the whole run inside the opening ----
 
   rt::BYTE HeadlessRun(bool right_granted) override {
+    // Called by the web host itself or through its window: nothing reaches the Display either way.
+    rt::ui::ThreadDisplayScope quiet(MakeRunLogDisplay(), {});
     if (!right_granted) {
       AppendRunLog("El usuario " + kep55::KEP_USUARIO.get().clip() + " no tiene derecho a ejecutar Zel:RptO_salpro91");
       return rt::RequestCancelled;
