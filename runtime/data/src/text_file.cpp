@@ -112,6 +112,10 @@ Status TextFile::add(std::string_view line) {
   if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
   if (!writable_) return remember(Status::error(kAccessDenied, "abierto solo para lectura: " + name_));
   std::string out = clip(cut(line, record_chars_));
+  // One record is one line: a line end inside the text (a driver's message of several lines) would
+  // make it two.
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
   out += '\n';
   std::size_t done = 0;
   while (done < out.size()) {

@@ -322,8 +322,10 @@ class RptoSalpro91 final : public SalproReport {
     return &QCPRL.emplace(key, Period{CPR.DESCRIPCION.clip(), CPR.F_INI, CPR.F_FIN}).first->second;
   }
 
-  void DetailLine(LineBuilder&& line) {
-    line.text(ACU.EMPLEADO.view())
+  // The fields the detail line and the export row share, in their order.
+  template <class Builder>
+  Builder& RowFields(Builder& b) const {
+    return b.text(ACU.EMPLEADO.view())
         .text(EMP.DOCTO_IDENT.view())
         .text(GLO_APENMB.get().view())
         .text(ACU.CONCEPTO.view())
@@ -331,7 +333,11 @@ class RptoSalpro91 final : public SalproReport {
         .text(LOC_PERIODO.view())
         .text(LOC_DESPRD.view())
         .date(LOC_F_INI)
-        .date(LOC_F_FIN)
+        .date(LOC_F_FIN);
+  }
+
+  void DetailLine(LineBuilder&& line) {
+    RowFields(line)
         .number("n-015", LOC_HORAS)
         .number("n-015", LOC_DEVENGA)
         .number("n-015", LOC_NETO)
@@ -371,18 +377,9 @@ class RptoSalpro91 final : public SalproReport {
   }
 
   void AddExportRow() {
-    Export().AddExportRow(ExportQueues::Row()
-                              .text(ACU.EMPLEADO.view())
-                              .text(EMP.DOCTO_IDENT.view())
-                              .text(GLO_APENMB.get().view())
-                              .text(ACU.CONCEPTO.view())
-                              .text(CPT.DESCRIPCION.view())
-                              .text(LOC_PERIODO.view())
-                              .text(LOC_DESPRD.view())
-                              .date(LOC_F_INI)
-                              .date(LOC_F_FIN)
-                              .number(LOC_HORAS)
-                              .number(ACU.VALOR));
+    ExportQueues::Row row;
+    RowFields(row).number(LOC_HORAS).number(ACU.VALOR);
+    Export().AddExportRow(row);
   }
 
   void FillExportColumns() override {

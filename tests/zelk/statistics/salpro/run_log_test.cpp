@@ -28,7 +28,7 @@ TEST_F(RunLogTest, TheLogIsShownOnlyWhenTheReportAddedALine) {
     std::vector<std::string> file;       // the log afterwards
   } cases[] = {
       {{}, {}},
-      {{" Empleado E001 sin acumulado"},
+      {{" Empleado E001\nsin acumulado"},  // a line end inside a line never makes two
        {heading, "        El Usuario ana De la Empresa Empresa de Prueba S.A.", " Empleado E001 sin acumulado"}},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "pasko/pasko.h"
 #include "rt/number.h"
+#include "rt/text.h"
 #include "rt/thread.h"
 #include "support/salpro_fixture.h"
 #include "zelk/procedures.h"
@@ -130,7 +131,7 @@ TEST_F(SalproReportTest, ARefusedStatementShowsTheNumberAndTheDriversText) {
     bool changed = false;
     rt::ui::Script s;
     s.window("Destino del Informe").choose("?KEP:DESTINO", "Archivo").type("?KEP:TMPFILE", dir->file("B")).press("?Aceptar");
-    s.on_message("no such column", rt::ui::ButtonIgnore);
+    s.on_message("", rt::ui::ButtonIgnore);  // go on, whatever the engine's words
     install(s);
     headless->set_log([&](const std::string& line) {
       if (!changed && line.rfind("open ProgressWindow", 0) == 0) changed = db->exec(rename + "OTRA").ok();
@@ -143,7 +144,7 @@ TEST_F(SalproReportTest, ARefusedStatementShowsTheNumberAndTheDriversText) {
       if (m.request.box.caption == "Error") stops.push_back(m.request.box.text);
     ASSERT_EQ(stops.size(), 2u);  // one per employee: the run went on
     EXPECT_EQ(stops[0].rfind("90 ", 0), 0u) << stops[0];  // the number, not the runtime's text
-    EXPECT_NE(stops[0].find(c.column), std::string::npos) << stops[0];
+    EXPECT_NE(rt::upper(stops[0]).find(c.column), std::string::npos) << stops[0];
     EXPECT_EQ(stops[0].find("SELECT"), std::string::npos) << stops[0];
     EXPECT_TRUE(headless->clipboard_writes().empty());
     EXPECT_TRUE(line_file().empty());

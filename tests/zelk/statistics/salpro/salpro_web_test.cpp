@@ -8,6 +8,7 @@
 #include "kep55/kep55.h"
 #include "kep55/rights.h"
 #include "rt/data/connection.h"
+#include "rt/text.h"
 #include "rt/thread.h"
 #include "support/web_call.h"
 #include "vord55/globals.h"
@@ -218,7 +219,7 @@ TEST_F(WebCallTest, ARefusedStatementEndsWithoutAResult) {
             0u)
       << l[1];
   EXPECT_EQ(l[2].rfind(" Error tabla EMP ", 0), 0u) << l[2];
-  EXPECT_NE(l[2].find("NO_HAY"), std::string::npos) << l[2];
+  EXPECT_NE(rt::upper(l[2]).find("NO_HAY"), std::string::npos) << l[2];
   // A selection the module built is applied.
   zelk::RememberBuiltSelection("EMP.EMPLEADO = 'E002'");
   vord55::GLO_FILTRADO = "EMP.EMPLEADO = 'E002'";

@@ -174,18 +174,7 @@ TEST_F(SalproWindowTest, InformeRunsTheReportOnlyForAGroupingWithAConcept) {
 }
 
 TEST_F(SalproWindowTest, TheMenuItemOpensTheWindowOnAThreadOfItsOwn) {
-  grant("welk:Mnu");
-  Script s;
-  s.window("WELK:MNU").press("?InformesAcumuladosSalarioPromedio");
-  s.window(kTitle).press("Salir");
-  install(s);
-  ASSERT_EQ(zelk::call_procedure("WELK:MNU"), zelk::CallResult::Done);
-  rt::wait_for_threads(10000);
-  bool opened = false;
-  for (const auto& w : headless->windows())
-    if (w.procedure == "WEL:WINO_SALPRO" && w.title == kTitle && w.scene >= 0 && w.closed) opened = true;
-  EXPECT_TRUE(opened);
-  EXPECT_TRUE(headless->unused_steps().empty());
+  EXPECT_TRUE(menu_item_opens("?InformesAcumuladosSalarioPromedio", kTitle, "WEL:WINO_SALPRO"));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ class TextFile {
   bool held_by_another() const { return held_; }
   bool exists() const;
 
-  // Appends one line: the text cut to the record size, trailing blanks removed, then LF.
+  // Appends one line: the text cut to the record size, trailing blanks removed, any line end inside
+  // it made a blank, then LF.
   Status add(std::string_view line);
   Status add() { return add(record_); }
   // Reads the next line into the record (cut to the record size).
