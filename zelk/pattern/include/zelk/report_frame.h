@@ -35,6 +35,15 @@ class ReportRunner;
 struct ReportThreadItems {
   rt::data::TextFile ASC4{5000};
   std::unique_ptr<rt::data::View> view;
+  rt::data::Status view_made;  // the view's join refused: the report does not run
+};
+
+// A file the process view joins to every row of its primary file by a key of the joined file
+// (HCC joined to CCO on CCO:CCOLLAVE): each key field equals the primary's column of the same
+// name. A row without a match is kept, with the joined record cleared.
+struct ViewJoin {
+  rt::data::FileManager* file = nullptr;
+  const rt::data::KeyDef* key = nullptr;
 };
 
 // The process view a report walks.
@@ -44,6 +53,7 @@ struct ReportDriver {
   const rt::data::KeyDef* sort_key = nullptr;  // none: the order text alone
   std::string step_key;                        // "CPT:CONCEPTO": progress along this key
   std::string provisional_filter = " ";
+  ViewJoin join;  // none when its file is null
 };
 
 // The view of the driver that reads only the system-variable row "Rpt:Logo", so that one
@@ -134,5 +144,7 @@ class StandardReport {
 
 // The page geometry line of a report's layout module ("#REPORT,AT(...)...").
 std::string geometry_line(std::string_view module);
+// The number of the first image control of a report's layout (its logo); 0 when it has none.
+int logo_control(std::string_view module);
 
 }  // namespace zelk
