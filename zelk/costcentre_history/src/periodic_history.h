@@ -28,14 +28,8 @@ class PeriodicHistoryReport : public CostCentreViewReport {
   }
 
   void BindFilterNames(rt::Bindings& names) override {
-    names.bind("glo:ano_d", &GLO_ANO_D);
-    names.bind("glo:mes_d", &GLO_MES_D);
-    names.bind("glo:prd_d", &GLO_PRD_D);
-    names.bind("glo:ano_h", &GLO_ANO_H);
-    names.bind("glo:mes_h", &GLO_MES_H);
-    names.bind("glo:prd_h", &GLO_PRD_H);
-    names.bind("glo:ccosto_d", &GLO_CCOSTO_D);
-    names.bind("glo:Ccosto_h", &GLO_CCOSTO_H);
+    bind_period_names(names, "glo:prd_h");
+    bind_cost_centre_names(names);
   }
 
   // With a grouping: CAD with its related files, CPR put to use; without: CPR's relation

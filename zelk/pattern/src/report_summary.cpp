@@ -39,13 +39,18 @@ std::string acu_period_range(const std::string& p) {
          " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + " <= " + pasko::FNSQLFMT(to);
 }
 
-void bind_period_names(rt::Bindings& names) {
+void bind_period_names(rt::Bindings& names, std::string_view last_period) {
   names.bind("glo:ano_d", &GLO_ANO_D);
   names.bind("glo:mes_d", &GLO_MES_D);
   names.bind("glo:prd_d", &GLO_PRD_D);
   names.bind("glo:ano_h", &GLO_ANO_H);
   names.bind("glo:mes_h", &GLO_MES_H);
-  names.bind("glo:Prd_h", &GLO_PRD_H);
+  names.bind(last_period, &GLO_PRD_H);
+}
+
+void bind_cost_centre_names(rt::Bindings& names) {
+  names.bind("glo:ccosto_d", &GLO_CCOSTO_D);
+  names.bind("glo:Ccosto_h", &GLO_CCOSTO_H);
 }
 
 ReportDriver ConceptViewDriver() {

@@ -38,8 +38,11 @@ std::string period_range_text(PayrollKey payroll = PayrollKey::Upper);
 // globals, p being the concatenation operator.
 std::string acu_period_range(const std::string& p);
 
-// The period globals under the names the filters use ("glo:ano_d" .. "glo:Prd_h").
-void bind_period_names(rt::Bindings& names);
+// The period globals under the names the filters use ("glo:ano_d" .. "glo:Prd_h"); the last one
+// as the report spells it.
+void bind_period_names(rt::Bindings& names, std::string_view last_period = "glo:Prd_h");
+// The cost-centre range under its filter names, "glo:ccosto_d" and "glo:Ccosto_h".
+void bind_cost_centre_names(rt::Bindings& names);
 
 // The process view over the concepts, in code order, with progress along the concept.
 ReportDriver ConceptViewDriver();
