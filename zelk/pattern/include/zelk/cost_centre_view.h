@@ -48,8 +48,8 @@ class CostCentreViewReport : public StandardReport {
   // LOC:HORAS is the REAL row value, not the two-decimal one.
   virtual bool RealHours() const { return false; }
   // The row's LineFile lines: the first before the detail, the second after it; false writes none.
-  virtual bool FirstLine(LineBuilder& line) { return (void)line, false; }
-  virtual bool SecondLine(LineBuilder& line) { return (void)line, false; }
+  virtual bool FirstLine(LineBuilder&) { return false; }
+  virtual bool SecondLine(LineBuilder&) { return false; }
   // Right before the detail prints (the export row of a report that exports its rows).
   virtual void BeforeDetail() {}
   // The row tests in their order; false leaves the row out (not printed, summed or written).
