@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "report_case_runner.h"
 #include "rt/report/wmf.h"
@@ -160,6 +161,29 @@ TEST_F(Listings, AListingToldByDifferenceStatesOnlyItsOwnSteps) {
   ReportCase archetype = listing("WEL:NOM608", "Archivo");
   archetype.expect["linefile"] = {"01,Fondo,", "02,Cooperativa,", "03,Club,"};
   run_case(archetype);
+}
+
+// A member that names what is not there is the listing's fault: it is told before anything opens.
+TEST(ListingMember, ANameThatReachesNothingStopsTheListingWithTheName) {
+  struct Case {
+    zelk::ListingMember member;
+    const char* named;
+  } cases[] = {
+      {{.procedure = "WEL:NOM608", .primary = "ASO", .line = {{"ASO:ASOCIASION"}}}, "ASO:ASOCIASION"},
+      {{.procedure = "WEL:NOM608", .primary = "ASX"}, "ASX"},
+      {{.procedure = "WEL:NOM608", .primary = "ASO", .sort_key = "ASOLLAVE9"}, "ASOLLAVE9"},
+      {{.procedure = "WEL:NOM608", .primary = "DEP", .joins = {{"CIU", "CIULLAVE"}}}, "CIULLAVE"},
+      {{.procedure = "WEL:NOM608", .primary = "ASO", .visibility_slot = 3}, "WEL:NOM608"},
+      {{.procedure = "WEL:NOMEXISTE", .primary = "ASO"}, "WEL:NOMEXISTE"},
+  };
+  for (const Case& c : cases) {
+    try {
+      zelk::ReferenceListing listing(c.member);
+      ADD_FAILURE() << c.named << " was taken";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
