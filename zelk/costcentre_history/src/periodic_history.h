@@ -57,7 +57,7 @@ class PeriodicHistoryReport : public CostCentreViewReport {
     d.relation = &Relate_HCC;
     d.sort_key = ByCostCentre() ? &HCC_HCCLLAVE2 : &HCC_HCCLLAVE;
     d.step_key = ByCostCentre() ? "HCC:CCOSTO" : "HCC:ANO";
-    d.join = {&Access_CCO, &CCO_CCOLLAVE};
+    d.joins = {{&Access_CCO, &CCO_CCOLLAVE}};
     return d;
   }
 

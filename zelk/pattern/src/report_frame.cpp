@@ -77,14 +77,16 @@ rt::BYTE StandardReport::Run() {
     const ReportDriver d = Driver();
     if (d.primary) {
       items->view = std::make_unique<rt::data::View>(*d.primary);
-      if (d.join.file && d.join.key) items->view_made = items->view->join(*d.join.file, *d.join.key);
+      for (const ReportJoin& j : d.joins)
+        if (rt::data::Status st = items->view->join(*j.file, *j.key, {}, j.unmatched); !st)
+          items->join_error = st.message();
     }
     (*map)[std::string(ProcedureName())] = std::move(items);
     guard.end();
   }
   items_ = (*map)[std::string(ProcedureName())].get();
-  if (!items_->view_made.ok()) {  // a join key that does not fit its files: no row can be read
-    rt::ui::message(items_->view_made.message(), std::string(ProcedureName()), rt::ui::Icon::Hand);
+  if (!items_->join_error.empty()) {
+    rt::ui::message(items_->join_error, std::string(ProcedureName()), rt::ui::Icon::Hand);
     rt::GLOBALRESPONSE = rt::RequestCancelled;
     return rt::RequestCancelled;
   }

@@ -107,6 +107,13 @@ double apply_grouping_line(rt::REAL& valor, double horas) {
   return horas;
 }
 
+bool code_visible(int slot, std::string_view code) {
+  kep55::SELFSV_t& selfsv = kep55::KEP_SELFSV.get();
+  rt::clear_record(selfsv);
+  selfsv.slot(slot) = code;
+  return pasko::O_VERSELFSV(0, 0) != 0;
+}
+
 void AccumulatedReport::BindLocals(rt::Bindings& vars) {
   vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
   vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
