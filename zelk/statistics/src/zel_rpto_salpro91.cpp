@@ -155,6 +155,7 @@ class RptoSalpro91 final : public SalproReport {
     kep55::KEP_DESTINO = "ARCHIVO";
     kep55::KEP_TMPFILE = result_;
     GLO_NOMBRE_ASC4 = result_;
+    if (ASC4().is_open()) ASC4().close();  // left open by a run on this thread that was stopped
     ASC4().set_name(result_);
     if (ResultDone(ASC4().create()) && ResultDone(ASC4().open_read_write())) {
       kep55::record_written_file(result_);
