@@ -188,10 +188,26 @@ TEST_F(HostProgram, SetRefusesUnknownGlobalsAndValuesThatDoNotFit) {
   Ran unknown = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:NOEXISTE=1"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("GLO:NOEXISTE"), std::string::npos);
-  Ran bad = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "glo:sinnom=uno"});
-  EXPECT_EQ(bad.code, 1);
-  EXPECT_NE(bad.err.find("--set glo:sinnom=uno"), std::string::npos) << bad.err;
-  Ran good = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:ANO_D=2024"});
+  // A value is taken as it is or not at all: never cut, wrapped or rounded.
+  struct Case {
+    std::string set;
+    const char* why;
+  } refused[] = {{"glo:sinnom=uno", "no es un número"},
+                 {"GLO:CPT_D=00019", "tiene 5 caracteres y la variable guarda 4"},
+                 {"GLO:CPT_D=" + std::string(10000, '9'), "tiene 10000 caracteres"},
+                 {"GLO:SINNOM=256", "debe estar entre 0 y 255"},
+                 {"GLO:SINNOM=-1", "debe estar entre 0 y 255"},
+                 {"GLO:SINNOM=0.9", "debe ser un número entero"},
+                 {"GLO:DESDE=00\xff", "no es texto UTF-8"}};
+  for (const Case& c : refused) {
+    Ran bad = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", c.set});
+    EXPECT_EQ(bad.code, 1) << c.set.substr(0, 40);
+    EXPECT_NE(bad.err.find("--set " + c.set.substr(0, c.set.find('=') + 1)), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(c.why), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");  // refused before anything runs
+  }
+  Ran good = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:ANO_D=2024", "--set",
+                   "GLO:CPT_D=0019", "--set", "GLO:SINNOM=255", "--set", "GLO:SINNOM=1.0"});
   EXPECT_EQ(good.code, 0) << good.err;
 }
 
@@ -219,8 +235,11 @@ TEST_F(HostProgram, DemoDbWritesTheDemoDatabaseWhereAsked) {
   EXPECT_NE(r.out.find("300 empleados"), std::string::npos) << r.out;
   Ran menu = zelk({"run", "WELK:MNU", "--db", db.string(), "--user", "admin"});
   EXPECT_EQ(menu.code, 0) << menu.err;
-  Ran bad = zelk({"demo-db", db.string(), "--scale", "0"});
-  EXPECT_EQ(bad.code, 2);
+  for (const char* scale : {"0", "101", "1000"}) {  // the command line takes what the writer takes
+    Ran bad = zelk({"demo-db", db.string(), "--scale", scale});
+    EXPECT_EQ(bad.code, 2) << scale;
+    EXPECT_NE(bad.err.find("de 1 a 100"), std::string::npos) << bad.err;
+  }
   // Without a target, no --db and no settings there is nowhere to write.
   Ran nowhere = zelk({"demo-db"});
   EXPECT_EQ(nowhere.code, 4);
