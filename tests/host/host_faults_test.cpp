@@ -11,29 +11,23 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/batch_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using hosttest::Ran;
+using hosttest::run_program;
+using hosttest::Launch;
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
   for (std::size_t i = 0; (i = s.find(from, i)) != std::string::npos; i += to.size()) s.replace(i, from.size(), to);
@@ -53,80 +47,18 @@ int closed_port() {
   return ntohs(a.sin_port);
 }
 
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-struct Child {
-  std::vector<std::string> args;
-  fs::path cwd;
-  rlim_t file_limit = 0;   // bytes; 0: none
-  int signal = 0;          // sent once `signal_when` exists
-  fs::path signal_when;
-};
-
 class HostFaults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string tmpl = (fs::temp_directory_path() / "zelk-faults-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     suite_ = tmpl;
-    Child demo;
-    demo.args = {"demo-db", (suite_ / "demo.db").string()};
-    Ran made = run(demo);
+    Ran made = run_program({.args = {"demo-db", (suite_ / "demo.db").string()}, .home = suite_});
     ASSERT_EQ(made.code, 0) << made.err;
   }
   static void TearDownTestSuite() {
     std::error_code ec;
     fs::remove_all(suite_, ec);
-  }
-
-  // Runs the program with HOME in the suite's folder; the file-size limit and the signal as asked.
-  static Ran run(const Child& c) {
-    Ran r;
-    const std::string out = (suite_ / "stdout").string(), err = (suite_ / "stderr").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      if (!c.cwd.empty() && ::chdir(c.cwd.c_str()) != 0) ::_exit(126);
-      if (c.file_limit) {
-        rlimit l{c.file_limit, c.file_limit};
-        ::setrlimit(RLIMIT_FSIZE, &l);
-      }
-      std::vector<std::string> env = {"HOME=" + suite_.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-      std::vector<char*> argv{const_cast<char*>(ZELK_PROGRAM)}, envp;
-      std::vector<std::string> args = c.args;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      for (auto& v : env) envp.push_back(v.data());
-      envp.push_back(nullptr);
-      ::execve(ZELK_PROGRAM, argv.data(), envp.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    bool signalled = c.signal == 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (!signalled && fs::exists(c.signal_when)) {
-        ::kill(pid, c.signal);
-        signalled = true;
-      }
-      if (std::chrono::steady_clock::now() > limit) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the program did not end";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    return r;
   }
 
   static fs::path suite_;
@@ -259,14 +191,14 @@ TEST_F(HostFaults, EachFaultEndsWithItsStatusAndNoFileThatLooksComplete) {
       return replace_all(replace_all(replace_all(s, "$OUT", out.string()), "$DB", (suite_ / "demo.db").string()),
                          "$CONF", conf.string());
     };
-    Child child;
+    Launch child{.home = suite_};
     child.args = {"run", "WEL:ACU610R", "--db", expand("$DB"), "--user", "admin"};
     for (const auto& a : c.args) child.args.push_back(expand(a));
     child.file_limit = c.file_limit;
     child.signal = c.signal;
     if (c.signal_when) child.signal_when = out / c.signal_when;
     if (c.in_out_folder) child.cwd = out;
-    Ran r = run(child);
+    Ran r = run_program(child);
     if (held >= 0) ::close(held), held = -1;
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
     for (const auto& s : c.stdout_has) EXPECT_NE(r.out.find(expand(s)), std::string::npos) << expand(s) << "\n" << r.out;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kep55/rights.h"
+#include "support/batch_program.h"
 #include "rt/data/backend.h"
 #include "rt/data/connection.h"
 #include "vord55/fixture.h"
@@ -22,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
+using hosttest::Ran;
 
 class HostProgram : public ::testing::Test {
  protected:
@@ -40,37 +38,8 @@ class HostProgram : public ::testing::Test {
   }
 
   // Runs the program with HOME set to the test's own folder and no XDG folders.
-  Ran zelk(std::vector<std::string> args) {
-    Ran r;
-    std::string out = (home / "stdout").string(), err = (home / "stderr").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-      std::vector<char*> argv{const_cast<char*>(ZELK_PROGRAM)}, envp;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      for (auto& v : env) envp.push_back(v.data());
-      envp.push_back(nullptr);
-      ::execve(ZELK_PROGRAM, argv.data(), envp.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    return r;
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Ran zelk(std::vector<std::string> args) { return hosttest::run_program({.args = std::move(args), .home = home}); }
+  static std::string read(const std::string& path) { return hosttest::read_file(path); }
   static std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
