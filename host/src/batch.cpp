@@ -264,13 +264,14 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
 
   // Did it complete?
   std::string why;
-  int code = kExitNotCompleted;
+  const int code = stop_signal != 0 ? kExitSignal + stop_signal : kExitNotCompleted;
   {
     std::lock_guard lock(seen.m);
     if (!started)
       why = "no se pudo iniciar el proceso";
-    else if (!ended)
-      why = "no terminó en " + std::to_string(o.timeout_s) + " segundos";
+    else if (!ended_in_time)
+      why = stop_signal != 0 ? "detenido por " + signal_name(stop_signal) + ", no terminó a tiempo"
+                             : "no terminó en " + std::to_string(o.timeout_s) + " segundos";
     else if (bad_value)
       why = "--set " + bad_set + ": el valor no sirve para esa variable";
     else if (!seen.end_text.empty())
@@ -280,7 +281,7 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
     else if (called == ZELK_CALL_STOPPED)
       why = "error " + std::to_string(seen.stop_code) + ": " + seen.stop_text;
     else if (stop_signal != 0)
-      why = "detenido por " + signal_name(stop_signal), code = kExitSignal + stop_signal;
+      why = "detenido por " + signal_name(stop_signal);
     else if (called != ZELK_CALL_DONE)
       why = "no se pudo ejecutar";
     else if (p.kind == "report" && response != rt::RequestCompleted)
