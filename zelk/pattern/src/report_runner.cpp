@@ -132,14 +132,19 @@ int ReportRunner::Init() {
     ApplyControlRights(*window(), report_.ProcedureKey(), {std::string(kProgressCancelName)}, Request);
   window()->alert(rt::ui::Key::AltF11);
 
-  if (report_.WritesLineFile())  // 17
+  if (report_.WritesLineFile()) {  // 17
     line_file_open_ = recreate_empty(report_.ASC4(), line_file_name(), report_.Faults());
+    if (line_file_open_) report_.LineFileHeading();
+  }
   SetTimer(10);  // 18
 
   const ReportDriver d = report_.Driver();
   has_stepper_ = !d.step_key.empty();
   if (has_stepper_) Stepper.Init(5, 3);          // 19
   rt::data::View& view = *report_.items_->view;  // 20
+  // The thread's view keeps nothing of an earlier run's order.
+  view.set_sort_key(nullptr);
+  view.set_order({});
   Processor.Init(view, d.relation, rt::kProgressPctText, &progress_, has_stepper_ ? &Stepper : nullptr,
                  d.step_key);
   Processor.SetBindings(&filter_names_);
