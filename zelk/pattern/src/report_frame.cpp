@@ -53,6 +53,19 @@ std::string geometry_line(std::string_view module) {
   return rt::report::geometry_line(layout);
 }
 
+int logo_control(std::string_view module) {
+  const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
+  rt::report::ReportLayout layout;
+  if (!j || !rt::report::parse_report(j->dump(), layout)) return 0;
+  int n = 0;
+  for (const rt::report::Band& band : layout.bands)
+    for (const rt::report::Control& c : band.controls) {
+      ++n;
+      if (c.kind == rt::report::ControlKind::Image) return n;
+    }
+  return 0;
+}
+
 StandardReport::~StandardReport() = default;
 
 rt::BYTE StandardReport::Run() {
