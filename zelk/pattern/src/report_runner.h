@@ -57,6 +57,7 @@ class ReportRunner : public rt::ReportManager {
   int HeadlessInit(const std::string& key);
   void copy_page_names();
   void restore_printer();
+  void record_print(const rt::report::Status& printed);
 
   StandardReport& report_;
   rt::BYTE& progress_;
@@ -65,6 +66,7 @@ class ReportRunner : public rt::ReportManager {
   std::string filter_, order_;
   bool has_stepper_ = false;
   bool printer_switched_ = false;
+  bool line_file_open_ = false;  // the LineFile is being written
   rt::report::PrintSettings printer_before_;
 };
 

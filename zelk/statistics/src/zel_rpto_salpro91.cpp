@@ -79,10 +79,9 @@ class RptoSalpro91 final : public SalproReport {
   rt::CString<11> date_picture_;        // "Sys:FormatFecha"
   rt::REAL divisor_ = 0;
   std::string employees_, rows_;  // the statements, kept for their refusals
-  // Web mode: the result file and whether it could not be made whole.
+  // Web mode: the result file's name.
   std::string result_;
-  bool failed_ = false;
-  bool result_told_ = false;
+  bool failed_ = false;  // a refused statement or a step of the result file
 
   int LogoControl() const override { return 10; }
   char LineSeparator() const override { return '|'; }
@@ -154,11 +153,8 @@ class RptoSalpro91 final : public SalproReport {
     }
     kep55::KEP_DESTINO = "ARCHIVO";
     kep55::KEP_TMPFILE = result_;
-    GLO_NOMBRE_ASC4 = result_;
-    if (ASC4().is_open()) ASC4().close();  // left open by a run on this thread that was stopped
-    ASC4().set_name(result_);
-    if (ResultDone(ASC4().create()) && ResultDone(ASC4().open_read_write())) {
-      kep55::record_written_file(result_);
+    // Made beside its name and put in place only when whole, as every output file.
+    if (recreate_empty(ASC4(), result_, Faults())) {
       LineBuilder heading(ASC4().record(), '|');
       for (const char* column : {"EMPLEADO", "DOCTO_IDENT", "NOMBRE_COMPLETO", "CONCEPTO", "DESCRIPCION_CONCEPTO",
                                  "PERIODO", "DES_PER", "FECHA_INICIAL", "FECHA_FINAL", "HORAS", "VALOR_DEVENGADO",
@@ -167,31 +163,36 @@ class RptoSalpro91 final : public SalproReport {
       WriteResult();
       Prepare();
       Calculate();
-      if (ASC4().is_open()) ResultDone(ASC4().close());
     }
-    if (!failed_) return rt::RequestCompleted;
-    if (ASC4().is_open()) ASC4().close();
-    std::error_code ec;
-    std::filesystem::remove(result_, ec);
+    if (!failed_ && Faults().count() == 0 && finish_output(ASC4(), true, Faults())) return rt::RequestCompleted;
+    DropResult();
     return rt::RequestCancelled;
+  }
+
+  // A call that gives no result leaves nothing of it: neither the partial file nor a result.
+  void DropResult() {
+    if (ASC4().is_open()) {
+      const std::string partial = ASC4().name();
+      ASC4().close();
+      std::error_code ec;
+      std::filesystem::remove(partial, ec);
+    }
+    if (Faults().count() == 0)
+      kep55::record_output(kep55::OutputState::NotWritten, result_, "la llamada no dio un resultado completo");
   }
 
   bool AppliesSelection() const {
     return web_ && GLO_CLASIFICADO91.get().str() == "1" && !GLO_FILTRADO.get().clip().empty();
   }
 
-  // A step of the result file; a failure is told once, and the call then gives no result.
-  bool ResultDone(const rt::data::Status& st) {
-    if (st.ok()) return true;
+  // A step of the result file; a failure is told (a run-log line) and the call gives no result.
+  void ResultDone(const rt::data::Status& st) {
+    if (st.ok()) return;
     failed_ = true;
-    if (!result_told_) {
-      result_told_ = true;
-      AppendRunLog(" No se pudo escribir el archivo de resultado " + result_ + ": " + st.message());
-    }
-    return false;
+    Faults().tell(result_, st);
   }
   void WriteResult() {
-    if (!failed_) ResultDone(ASC4().add());
+    if (!failed_) add_record(ASC4(), Faults());
   }
 
   // A statement the database refused: the run-log line in web mode (the call then gives no
@@ -361,7 +362,7 @@ class RptoSalpro91 final : public SalproReport {
     if (!pasko::SalproLastRead()) failed_ = true;
     AppendRunLog(" DESPUES O_SALPRO PROMEDIO " + plain(amount) + " Prs:DivisorACU " + plain(divisor_));
     // Appended to, as the file was left: the lines written so far stay.
-    if (!failed_) ResultDone(ASC4().open_read_write());
+    if (!failed_ && Faults().count() == 0) ResultDone(ASC4().open_read_write());
     LOC_PROMEDIOMES = std::round(amount / divisor_ * 30);
     AppendRunLog(" LOC:PROMEDIOMES " + plain(LOC_PROMEDIOMES) + " PROMEDIO " + plain(amount) + " Prs:DivisorACU " +
                  plain(divisor_));

@@ -176,7 +176,7 @@ TEST_F(WebCallTest, ACallWithoutAResultLeavesNoResultFile) {
          fs::remove(result_name());
          fs::create_directories(result_name() + "/dentro");  // a folder by that name
        },
-       request(k01Mar2024, k31Mar2024), " No se pudo escribir el archivo de resultado " },
+       request(k01Mar2024, k31Mar2024), " No se pudo escribir el archivo "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
