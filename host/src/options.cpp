@@ -4,6 +4,7 @@
 
 #include "kep55/export.h"
 #include "rt/text.h"
+#include "vord55/demo.h"
 
 namespace host {
 
@@ -29,6 +30,7 @@ std::string usage() {
   return "Uso:\n"
          "  zelk                         el menú de informes \"Módulo de Informes\"\n"
          "  zelk run NOMBRE [opciones]   un procedimiento, sin ventanas\n"
+         "  zelk open NOMBRE             una ventana, lista o formulario exportado en el navegador\n"
          "  zelk list                    los procedimientos del módulo\n"
          "  zelk demo-db [DESTINO] [--scale N]  escribe la base de datos de demostración en un\n"
          "                               archivo SQLite o una conexión PostgreSQL (sin DESTINO:\n"
@@ -93,7 +95,8 @@ Parsed parse_options(const std::vector<std::string>& args) {
       o.export_format = std::string(kep55::export_format_name(*f));
     } else if (a == "--scale") {
       long n = 0;
-      if (!value(v) || !parse_int(v, 1, 1000, n)) return fail("--scale necesita un número de 1 a 1000");
+      if (!value(v) || !parse_int(v, 1, vord55::kMaxDemoScale, n))
+        return fail("--scale necesita un número de 1 a " + std::to_string(vord55::kMaxDemoScale));
       o.scale = static_cast<int>(n);
     } else if (a == "--timeout") {
       if (!value(v) || !parse_int(v, 1, 86400, o.timeout_s))
@@ -120,8 +123,8 @@ Parsed parse_options(const std::vector<std::string>& args) {
     return out;
   }
   o.command = positional[0];
-  if (o.command == "run") {
-    if (positional.size() != 2) return fail("run necesita el nombre de un procedimiento");
+  if (o.command == "run" || o.command == "open") {
+    if (positional.size() != 2) return fail(o.command + " necesita el nombre de un procedimiento");
     o.name = positional[1];
   } else if (o.command == "demo-db") {
     // Without a target: --db, else the settings' database.

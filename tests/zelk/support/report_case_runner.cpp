@@ -66,7 +66,9 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:USUARIO",   "GLO:TIPO_INF",    "GLO:CLASIF_INF",  "GLO:CPT_D",
                              "GLO:CPT_H",     "GLO:E_D",         "GLO:E_H",         "GLO:SALTO",
                              "GLO:CLAAPELL",  "GLO:AGRUP_CPT_D", "GLO:AGRUP_CPT_H", "GLO:CCOSTO_D",
-                             "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR"};
+                             "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR",
+                             "GLO:F_D",       "GLO:F_H",         "GLO:TIPODATO",    "GLO:FANTG",
+                             "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO"};
 
 }  // namespace
 
@@ -135,7 +137,7 @@ void ReportCases::run_case(const ReportCase& c) {
     if (!fs::exists(out + name)) break;
     images.push_back(out + name);
     printed.push_back("== page " + std::to_string(k));
-    for (auto& l : zelktest::page_lines(out + name, 1625)) printed.push_back(l);
+    for (auto& l : zelktest::page_lines(out + name, c.printed_top)) printed.push_back(l);
   }
   check("printed", printed);
   if (auto it = c.expect.find("pdf"); it != c.expect.end()) {

@@ -66,6 +66,8 @@ ReportRunner::ReportRunner(rt::ui::Window& progress_window, StandardReport& repo
       vars_(vars) {}
 
 ReportRunner::~ReportRunner() {
+  // A run stopped on its way (a runtime stop) keeps what it wrote only as incomplete.
+  if (line_file_open_) finish_output(report_.ASC4(), false, report_.Faults());
   restore_printer();
 }
 
@@ -90,7 +92,8 @@ int ReportRunner::Init() {
   VCRRequest = &rt::VCRREQUEST;                                                       // 4
   Errors = CurrentErrors();
   report_.BindFilterNames(filter_names_);  // 5
-  kep55::KEP_PROCESO = key;                // 6
+  if (report_.Headless()) return HeadlessInit(key);
+  kep55::KEP_PROCESO = key;  // 6
   vord55::GLO_FECHA = rt::today();
   vord55::GLO_HORA = rt::clock_now();
 
@@ -134,8 +137,8 @@ int ReportRunner::Init() {
   window()->alert(rt::ui::Key::AltF11);
 
   if (report_.WritesLineFile()) {  // 17
-    if (recreate_empty(report_.ASC4(), line_file_name(), report_.Faults()))
-      kep55::record_written_file(line_file_name());
+    line_file_open_ = recreate_empty(report_.ASC4(), line_file_name(), report_.Faults());
+    if (line_file_open_) report_.LineFileHeading();
   }
   SetTimer(10);  // 18
 
@@ -143,6 +146,9 @@ int ReportRunner::Init() {
   has_stepper_ = !d.step_key.empty();
   if (has_stepper_) Stepper.Init(5, 3);          // 19
   rt::data::View& view = *report_.items_->view;  // 20
+  // The thread's view keeps nothing of an earlier run's order.
+  view.set_sort_key(nullptr);
+  view.set_order({});
   Processor.Init(view, d.relation, rt::kProgressPctText, &progress_, has_stepper_ ? &Stepper : nullptr,
                  d.step_key);
   Processor.SetBindings(&filter_names_);
@@ -175,15 +181,30 @@ int ReportRunner::Init() {
   return rt::Level::GoOn;  // 28
 }
 
-int ReportRunner::logo_control() const {
-  if (const int n = report_.LogoControl(); n > 0) return n;
-  int n = 0;
-  for (const rt::report::Band& band : Layout().bands)
-    for (const rt::report::Control& c : band.controls) {
-      ++n;
-      if (band.kind == rt::report::BandKind::PageHeader && c.kind == rt::report::ControlKind::Image) return n;
+// The opening of a run without a screen: the requests cleared, the translator, the rights check,
+// the files, then the report's whole work; the opening always ends here, so nothing is shown.
+int ReportRunner::HeadlessInit(const std::string& key) {
+  rt::GLOBALREQUEST = 0;
+  rt::GLOBALRESPONSE = 0;
+  AddItem(ModuleTranslator());
+  kep55::KEP_PROCESO = key;
+  const bool granted =
+      kep55::O_VERIFI(kep55::KEP_USUARIO.get().view(), kep55::KEP_APLICACION.get().view(), key) != 0;
+  rt::BYTE response = rt::RequestCancelled;
+  if (!granted) {
+    response = report_.HeadlessRun(false);
+  } else {
+    report_.rights_sum_ = static_cast<rt::BYTE>(kep55::KEP_A_ADI.get() + kep55::KEP_A_MOD.get() +
+                                                kep55::KEP_A_BOR.get() + kep55::KEP_A_VERONLY.get());
+    if (rt::data::Status st = report_.OpenFiles(); !st) {
+      report_.CloseFiles();
+    } else {
+      FilesOpened = 1;
+      response = report_.HeadlessRun(true);
     }
-  return 0;
+  }
+  SetResponse(response);
+  return rt::Level::Fatal;
 }
 
 int ReportRunner::OpenReport() {
@@ -191,7 +212,7 @@ int ReportRunner::OpenReport() {
   rt::report::Report& rpt = Report();
   const std::string logo = rt::cut(kep55::KEP_LOGO.get().clip(), 254);
   std::error_code ec;
-  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(logo_control(), logo))
+  if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(report_.LogoControl(), logo))
     Message(rt::ui::MessageBox{"El logo " + logo + " no se puede mostrar en el informe; se imprime el logo de siempre.",
                                "Logo", rt::ui::Icon::Exclamation, rt::ui::ButtonOk, rt::ui::ButtonOk});
   report_.ReportProperties(rpt);
@@ -233,11 +254,7 @@ void ReportRunner::AskPreview() {
     CloseLastPage();
     copy_page_names();
     DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
-    if (PrintWithoutPreview()) {
-      ReleasePages();
-    } else if (ShowPreview()) {
-      ReleasePages();
-    }
+    if (PrintWithoutPreview() || ShowPreview()) record_print(ReleasePages());
     EmptyPreviewQueue();
   } else {
     // Kept as the users know it: the pages made before "Cancel" are still numbered, copied and
@@ -247,10 +264,21 @@ void ReportRunner::AskPreview() {
     DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
     rt::ReportManager::AskPreview();
   }
-  if (report_.WritesLineFile()) report_.ASC4().close();
-  std::error_code ec;
-  if (printer_switched_ && std::filesystem::exists(disk_print_file_name(), ec))
-    kep55::record_written_file(disk_print_file_name());
+  if (line_file_open_) {
+    // Whole only when every record was walked and every page made.
+    line_file_open_ = false;
+    finish_output(report_.ASC4(), Response == rt::RequestCompleted, report_.Faults());
+  }
+}
+
+// What became of the pages sent to the printer, or of the file printed into for "Disco".
+void ReportRunner::record_print(const rt::report::Status& printed) {
+  if (PreviewQueue().empty()) return;  // nothing was sent
+  const rt::report::PrintSettings s = rt::report::Printer::global().settings();
+  if (!printed)
+    kep55::record_output(kep55::OutputState::NotPrinted, s.to_file ? s.file : s.device, printed.message);
+  else if (s.to_file)
+    kep55::record_written_file(s.file);
 }
 
 int ReportRunner::Kill() {

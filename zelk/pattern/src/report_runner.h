@@ -56,10 +56,10 @@ class ReportRunner : public rt::ReportManager {
   rt::BYTE RequestAtStart = 0;
 
  private:
+  int HeadlessInit(const std::string& key);
   void copy_page_names();
   void restore_printer();
-  // The control that shows the logo: the report's, else the page header's image.
-  int logo_control() const;
+  void record_print(const rt::report::Status& printed);
 
   StandardReport& report_;
   rt::BYTE& progress_;
@@ -68,6 +68,7 @@ class ReportRunner : public rt::ReportManager {
   std::string filter_, order_;
   bool has_stepper_ = false;
   bool printer_switched_ = false;
+  bool line_file_open_ = false;  // the LineFile is being written
   std::optional<rt::report::PrintSettings> printer_before_run_;  // the calling run's own
 };
 

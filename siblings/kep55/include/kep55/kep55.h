@@ -36,6 +36,16 @@ extern rt::Global<CString<21>> KEP_CNFOPCION;
 extern rt::Global<CString<21>> KEP_PROCESO_WEB;
 extern rt::Global<CString<256>> KEP_PATHVESTRAL;
 
+// The program hosting the calling thread: the name the host set for this thread when it set one,
+// else KEP:PROCESO_WEB (process-wide). Web-host mode is that name, trailing blanks removed, equal
+// to "Quib.exe" without regard to case: then no window and no box may be shown on the thread. A
+// host that serves a web call on one thread sets the name there alone, so the clerk's windows on
+// the other threads go on as they are.
+void set_thread_host_name(std::string_view name);
+void clear_thread_host_name();
+std::string host_name();
+bool web_host_mode();
+
 // The procedure now running on this thread.
 extern rt::ThreadGlobal<CString<41>> KEP_PROCESO;
 // Rights of the user for the procedure last asked about (O_VERIFI), on this thread.
@@ -152,6 +162,26 @@ LONG O_CALENDAR(LONG date = 0);
 // paths, each once, in the order they were first recorded.
 void record_written_file(const std::string& path);
 std::vector<std::string> written_files();
+
+// What became of every output the runs of this process asked for, in the order it happened, so
+// that a run says "completado" only when all was delivered.
+enum class OutputState {
+  Written,     // what: the file
+  Incomplete,  // what: the file, kept under a name that says so (the run was stopped)
+  NotWritten,  // what: the file; nothing of it is left under its name
+  NotPrinted,  // what: the printer or the file printed into
+  NotSent,     // what: the page list mailed
+  Sent,        // what: the recipients
+};
+struct OutputRecord {
+  OutputState state = OutputState::Written;
+  std::string what;
+  std::string why;  // the reason of a failure, or what was sent
+};
+// A file recorded Written or Incomplete is also one of written_files().
+void record_output(OutputState state, const std::string& what, const std::string& why = {});
+std::vector<OutputRecord> run_outputs();
+bool delivered(OutputState state);
 
 // Where KEP55 finds what it needs; the host sets them, else these defaults serve:
 //   settings file    zelk.conf of the user's configuration folder (the [mail] section)

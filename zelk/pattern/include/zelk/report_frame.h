@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/data/manager.h"
 #include "rt/data/table.h"
@@ -21,6 +22,7 @@
 #include "rt/registry.h"
 #include "rt/report/report.h"
 #include "rt/text.h"
+#include "rt/thread.h"
 #include "zelk/export_queues.h"
 #include "zelk/output_delivery.h"
 #include "zelk/output_files.h"
@@ -35,6 +37,16 @@ class ReportRunner;
 struct ReportThreadItems {
   rt::data::TextFile ASC4{5000};
   std::unique_ptr<rt::data::View> view;
+  std::string join_error;  // the view's joins do not fit its files: the report cannot run
+};
+
+// A file joined to every row of the view by its key (a class table, the row's payroll), matched
+// on the primary's fields of the key's column names.
+struct ReportJoin {
+  rt::data::FileManager* file = nullptr;
+  const rt::data::KeyDef* key = nullptr;
+  // Kept: a row without a match comes with the joined buffer cleared; Dropped: it is left out.
+  rt::data::View::Unmatched unmatched = rt::data::View::Unmatched::Kept;
 };
 
 // The process view a report walks.
@@ -44,6 +56,7 @@ struct ReportDriver {
   const rt::data::KeyDef* sort_key = nullptr;  // none: the order text alone
   std::string step_key;                        // "CPT:CONCEPTO": progress along this key
   std::string provisional_filter = " ";
+  std::vector<ReportJoin> joins;  // set on the view when it is made
 };
 
 // The view of the driver that reads only the system-variable row "Rpt:Logo", so that one
@@ -51,6 +64,9 @@ struct ReportDriver {
 ReportDriver OnePassDriver();
 // Its filter text (built with the SQL literal of "RPT:LOGO").
 std::string one_pass_filter();
+
+// The number of the first image control of a report layout module (0: none).
+int logo_control(std::string_view module);
 
 class StandardReport {
  public:
@@ -93,8 +109,9 @@ class StandardReport {
   // 2 leaves the record out.
   virtual int ValidateRecord() { return 0; }
   virtual void TakeRecord() = 0;
-  // The page header's logo image control; 0: the first image of the layout's page header.
-  virtual int LogoControl() const { return 0; }
+  // The page header's logo image control: the first image of the report's layout unless the
+  // report names another.
+  virtual int LogoControl() const { return logo_control(Module()); }
   // A report with export fills its columns and title here; without, the preview has no
   // "Exportacion".
   virtual bool HasExport() const { return false; }
@@ -103,6 +120,22 @@ class StandardReport {
   virtual bool CancelButtonRights() const { return false; }
   // The LineFile is "Archivo"'s only, as in every report.
   virtual bool HasLineFile() const { return true; }
+  // A report whose LineFile opens with a heading line writes it here, right after the file was
+  // recreated empty (Line() + AddLine()).
+  virtual void LineFileHeading() {}
+  // The character after every LineFile field.
+  virtual char LineSeparator() const { return ','; }
+
+  // A run for a host without a screen (a web host's call): the frame takes its opening steps up
+  // to the rights check and the files, then the report does its whole work in HeadlessRun, inside
+  // the opening; no destination dialog, progress window, pages or preview. HeadlessRun gets
+  // whether the user's right to the report was granted (refused: the files are not opened) and
+  // answers the run's response: 1 when everything asked for was delivered, else 2.
+  virtual bool Headless() const { return false; }
+  virtual rt::BYTE HeadlessRun(bool right_granted) {
+    (void)right_granted;
+    return rt::RequestCancelled;
+  }
 
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();
