@@ -123,6 +123,8 @@ struct Generator {
   void accounting();
   void system_variables();
   void equipment_and_generic_tables();
+  // demo_classification.cpp
+  void classification_tables();
   // demo_payroll.cpp
   void payrolls_and_calendars();
   void employees_and_history();
