@@ -60,6 +60,7 @@ TEST_F(SettingsTest, ReadsEverySection) {
       "[user]\n"
       "user = clerk\napplication = NOMINA\ngroup = ADMIN\ncompany = 01\ncnfopcion = 5.2\n"
       "company-name = Compañía Ñandú S.A.\n"
+      "company-level = Sucursal\ncompany-structure = S\n"
       "[output]\n"
       "folder = ~/informes\n"
       "[mail]\n"
@@ -81,6 +82,7 @@ TEST_F(SettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.user.company, "01");
   EXPECT_EQ(s.user.cnfopcion, "5.2");
   EXPECT_EQ(s.user.company_name, "Compañía Ñandú S.A.");
+  EXPECT_EQ(s.user.company_level + "/" + s.user.company_structure, "Sucursal/S");
   EXPECT_EQ(s.output.folder, rt::home_dir() / "informes");
   EXPECT_TRUE(s.mail.configured());
   EXPECT_EQ(s.mail.server, "smtp.example.com");
