@@ -114,6 +114,33 @@ TEST_F(Win655Test, ControlsAndTheDefaultsOfEveryOpening) {
   }
 }
 
+TEST_F(Win655Test, PerControlRulesReachTheirControls) {
+  struct Case {
+    const char *procedure, *key, *arg, *title;
+    std::vector<std::pair<const char*, int>> ruled;
+  } cases[] = {
+      {"WEL:WIN655", "wel:win655", "", kTitle,
+       {{"?glo:ano_d", 8}, {"?glo:mes_d", 10}, {"?glo:ano_h", 11}, {"?glo:mes_h", 13}, {"?glo:cpt_d", 15},
+        {"?CallLookup", 16}, {"?glo:cpt_h", 17}, {"?CallLookup:2", 18}, {"?Button2", 19}, {"?Cancel", 20}}},
+      {"ZELK:WINCLA", "Zelk:WinCla", "ACU", "Seleccion de Campos de Clasificacion",
+       {{"?Button2", 4}, {"?Button3", 5}, {"?Cancel", 6}}},
+      {"ZELK:FRMQCL", "Zelk:FrmQCL", "", "Asignar Clasificacion",
+       {{"?QCL:DESDE", 8}, {"?Button3", 9}, {"?QCL:HASTA", 10}, {"?Button4", 11}, {"?Button2", 12}, {"?Cancel", 13}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    for (const auto& [name, number] : c.ruled) rule(c.key, name, "1", "");
+    Script s;
+    s.window(c.title).close();
+    install(s);
+    ASSERT_EQ(zelk::call_procedure(c.procedure, c.arg), zelk::CallResult::Done);
+    const auto v = *headless->last_view(c.title);
+    std::vector<bool> hidden(v.controls.size() + 1, false);
+    for (const auto& [name, number] : c.ruled) hidden[static_cast<std::size_t>(number)] = true;
+    for (std::size_t n = 1; n <= v.controls.size(); ++n) EXPECT_EQ(v.controls[n - 1].hidden, hidden[n]) << n;
+  }
+}
+
 TEST_F(Win655Test, TheMenuItemOpensTheWindow) {
   grant("welk:Mnu");
   Script s;

@@ -110,13 +110,16 @@ class AnnualSummaryReport : public StandardReport {
   }
 
   // A logo that the company level's element names is shown from the next page on, as the frame
-  // shows KEP:LOGO: when the file exists.
+  // shows KEP:LOGO: when it is an image file that exists; otherwise the report's own again.
   void TakeCompanyLogo() {
     if (!company_.logo_changed) return;
     company_.logo_changed = false;
-    const std::string logo = rt::cut(company_.LOGO.clip(), 254);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(logo, ec)) report().set_image(LogoControl(), logo);
+    auto shown = [this](const std::string& file) {
+      std::error_code ec;
+      const std::string path = rt::cut(rt::clip(file), 254);
+      return !path.empty() && std::filesystem::is_regular_file(path, ec) && report().set_image(LogoControl(), path);
+    };
+    if (!shown(company_.LOGO.str()) && !shown(company_.own_logo)) report().reset_image(LogoControl());
   }
 
   ReportCompany company_;

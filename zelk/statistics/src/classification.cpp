@@ -40,6 +40,7 @@ ClassifiedRun::ClassifiedRun(ReportCompany& company)
   company_.NIT = vord55::GLO_NIT.get().view();
   company_.LOGO = saved_logo_;
   company_.logo_changed = false;
+  company_.own_logo = saved_logo_;
   this_thread_run = this;
 }
 

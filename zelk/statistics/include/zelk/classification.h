@@ -33,6 +33,7 @@ struct ReportCompany {
   rt::CString<17> NIT;
   rt::CString<256> LOGO;
   bool logo_changed = false;  // a new logo the report has not taken yet
+  std::string own_logo;       // KEP:LOGO when the run started
 };
 
 // One classified report's run on its thread: a copy of GLO:QCL taken when it starts, so that a
