@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "rt/decimal.h"
 #include "vord55/vord55.h"
 #include "zelk/classification.h"
 #include "zelk/globals.h"
@@ -20,13 +19,8 @@
 
 namespace zelk {
 
-// P: the digits of the money locals (DECIMAL(P,2)).
-template <int P>
-class AnnualSummaryReport : public StandardReport {
+class AnnualSummaryReport : public AccumulatedReport {
  protected:
-  rt::Decimal<P, 2> LOC_DEVENGA, LOC_DEDUCE, LOC_NETO;
-  rt::CString<41> LOC_STRING;
-
   // The LineFile's first line, written before the statement runs.
   virtual std::string_view HeadingLine() const = 0;
   // After the row was printed.
@@ -35,29 +29,17 @@ class AnnualSummaryReport : public StandardReport {
   virtual void Closing() {}
 
   void BindLocals(rt::Bindings& vars) override {
-    vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
-    vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);
-    vars.bind_value("LOC:NETO", LOC_NETO);
-    vars.bind_value("LOC:STRING", LOC_STRING);
+    AccumulatedReport::BindLocals(vars);
     // The header shows the company of this run, which the company level may replace.
     vars.bind_value("GLO:EMPRESA", company_.EMPRESA);
     vars.bind_value("GLO:NIT", company_.NIT);
   }
 
+  // The description tables of the group texts besides the accumulated values' files.
   rt::data::Status OpenFiles() override {
     using namespace vord55;
-    for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
-      r->SetOpenRelated();
-      if (rt::data::Status st = r->Open(); !st) return st;
-    }
-    for (rt::data::FileManager* f : {&Access_EMP, &Access_CPT, &Access_CPR, &Access_REL, &Access_RSI, &Access_CCF,
-                                     &Access_OFI, &Access_DTR, &Access_DTS, &Access_DTX})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    vord55::Relate_ACU.Close();
-    vord55::Relate_VSV.Close();
+    if (rt::data::Status st = AccumulatedReport::OpenFiles(); !st) return st;
+    return OpenReportFiles({}, {&Access_REL, &Access_RSI, &Access_CCF, &Access_OFI, &Access_DTR, &Access_DTS, &Access_DTX});
   }
 
   // The run's copy of GLO:QCL and its company; the header's months and their calendar dates.
@@ -69,13 +51,6 @@ class AnnualSummaryReport : public StandardReport {
       month_range_dates(GLO_ANO_D.get().view(), GLO_MES_D.get().view(), GLO_ANO_H.get().view(),
                         GLO_MES_H.get().view(), p, dates);
     LOC_STRING = month_range_text(dates);
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
   }
 
   void TakeRecord() override {
@@ -91,7 +66,7 @@ class AnnualSummaryReport : public StandardReport {
       if (!ReadConcept()) continue;
       GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().view());
-      split_value(vord55::CPT.TIPO.view(), vord55::ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
+      split_row();
       ZELK_DISRMPTO();
       TakeCompanyLogo();
       if (!Print("?DETAIL1")) return;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace vord55;
 
-class ACU655DR final : public AnnualSummaryReport<11> {
+class ACU655DR final : public AnnualSummaryReport {
  public:
   std::string_view ProcedureKey() const override { return "wel:acu655dr"; }
   std::string_view ProcedureName() const override { return "WEL:ACU655DR"; }
@@ -44,13 +44,8 @@ class ACU655DR final : public AnnualSummaryReport<11> {
                             ACU.MES.str() + "|" + ACU.PERIODO.str();
     if (key == period_key_) return period_description_;
     period_key_ = key;
-    Access_CPR.clear();
-    CPR.TIPO_NOM = ACU.TIPO_NOM.view();
-    CPR.CLASE_NOM = ACU.CLASE_NOM.view();
-    CPR.ANO = ACU.ANO.view();
-    CPR.MES = ACU.MES.view();
-    CPR.PERIODO = ACU.PERIODO.view();
-    period_description_ = Access_CPR.TryFetch(CPR_CPRLLAVE) ? CPR.DESCRIPCION.clip() : std::string();
+    read_row_period();
+    period_description_ = CPR.DESCRIPCION.clip();
     return period_description_;
   }
 

@@ -31,7 +31,7 @@ const rt::Key<QRESU_t>& qresu_key() {
   return key;
 }
 
-class ACU655R final : public AnnualSummaryReport<21> {
+class ACU655R final : public AnnualSummaryReport {
  public:
   std::string_view ProcedureKey() const override { return "wel:acu655r"; }
   std::string_view ProcedureName() const override { return "WEL:ACU655R"; }

@@ -25,6 +25,10 @@ namespace zelk {
 // missing row leaves the buffer cleared.
 void read_period(std::string_view ano, std::string_view mes, std::string_view prd);
 
+// Reads the CPR row of the current ACU row's own payroll and period; a missing row leaves the
+// buffer cleared.
+void read_row_period();
+
 // "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."). Leaves CPR
 // holding the to-period (or cleared).
 std::string period_range_text();
