@@ -4,20 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "support/qcl.h"
 #include "zelk/classification_filter.h"
 
 namespace zelk {
 namespace {
 
-QCL entry(long cns, const char* name, const char* campo, const char* desde, const char* hasta) {
-  QCL e;
-  e.CNS = cns;
-  e.CLASIFICA = name;
-  e.CAMPO = campo;
-  e.DESDE = desde;
-  e.HASTA = hasta;
-  return e;
-}
+using zelktest::qcl_entry;
+
 
 FilterRanges ranges() {
   FilterRanges r;
@@ -45,8 +39,8 @@ const std::string kAvg =
 const std::string kMon = " EMP.EMPLEADO >= 'e001' AND  EMP.EMPLEADO <= 'E999'";
 
 TEST(ClassificationFilter, TheTextsOfEachForm) {
-  const QCL area = entry(2, "Area", "ACU.AREA", "10", "20");
-  const QCL depto = entry(1, "Depto", "ACU.DPTO", "100", "200");
+  const QCL area = qcl_entry(2, "Area", "ACU.AREA", "10", "20");
+  const QCL depto = qcl_entry(1, "Depto", "ACU.DPTO", "100", "200");
   struct Case {
     const char* what;
     FilterForm form;
@@ -56,29 +50,29 @@ TEST(ClassificationFilter, TheTextsOfEachForm) {
   } cases[] = {
       {"no selection", FilterForm::AccumulatedValues, {}, kAcu, kAcuOrder, 0},
       {"priority 0 and below leave no trace", FilterForm::AccumulatedValues,
-       {entry(0, "Area", "ACU.AREA", "1", "2"), entry(-3, "Depto", "ACU.DPTO", "1", "2")}, kAcu, kAcuOrder, 0},
+       {qcl_entry(0, "Area", "ACU.AREA", "1", "2"), qcl_entry(-3, "Depto", "ACU.DPTO", "1", "2")}, kAcu, kAcuOrder, 0},
       {"one entry", FilterForm::AccumulatedValues, {area},
        kAcu + " AND ACU.AREA >= '10' AND ACU.AREA <= '20'", "ACU.AREA," + kAcuOrder, 1},
-      {"two entries in queue order", FilterForm::AccumulatedValues, {area, entry(0, "Nivel", "ACU.NIVEL", "", ""), depto},
+      {"two entries in queue order", FilterForm::AccumulatedValues, {area, qcl_entry(0, "Nivel", "ACU.NIVEL", "", ""), depto},
        kAcu + " AND ACU.AREA >= '10' AND ACU.AREA <= '20' AND ACU.DPTO >= '100' AND ACU.DPTO <= '200'",
        "ACU.AREA,ACU.DPTO," + kAcuOrder, 2},
-      {"a blank Hasta is an empty literal", FilterForm::AccumulatedValues, {entry(1, "Area", "ACU.AREA", "10", "")},
+      {"a blank Hasta is an empty literal", FilterForm::AccumulatedValues, {qcl_entry(1, "Area", "ACU.AREA", "10", "")},
        kAcu + " AND ACU.AREA >= '10' AND ACU.AREA <= ''", "ACU.AREA," + kAcuOrder, 1},
       {"small letters are compared in capitals", FilterForm::AccumulatedValues,
-       {entry(1, "Oficio", "acu.oficio", "soldad", "vended")},
+       {qcl_entry(1, "Oficio", "acu.oficio", "soldad", "vended")},
        kAcu + " AND ACU.OFICIO >= 'SOLDAD' AND ACU.OFICIO <= 'VENDED'", "ACU.OFICIO," + kAcuOrder, 1},
       {"the payroll pair joined", FilterForm::AccumulatedValues,
-       {entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM", "01M1", "01M9")},
+       {qcl_entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM", "01M1", "01M9")},
        kAcu + " AND ACU.TIPO_NOM || ACU.CLASE_NOM >= '01M1' AND ACU.TIPO_NOM || ACU.CLASE_NOM <= '01M9'",
        "ACU.TIPO_NOM,ACU.CLASE_NOM," + kAcuOrder, 1},
-      {"a quote stays inside one literal", FilterForm::AccumulatedValues, {entry(1, "Area", "ACU.AREA", "O'B", "Z' OR '1'='1")},
+      {"a quote stays inside one literal", FilterForm::AccumulatedValues, {qcl_entry(1, "Area", "ACU.AREA", "O'B", "Z' OR '1'='1")},
        kAcu + " AND ACU.AREA >= 'O''B' AND ACU.AREA <= 'Z'' OR ''1''=''1'", "ACU.AREA," + kAcuOrder, 1},
       {"average salary, no selection", FilterForm::AverageSalary, {}, kAvg, "EMP.EMPLEADO", 0},
-      {"average salary, one entry", FilterForm::AverageSalary, {entry(1, "Area", "emp.area", "dir", "ope")},
+      {"average salary, one entry", FilterForm::AverageSalary, {qcl_entry(1, "Area", "emp.area", "dir", "ope")},
        kAvg + " AND EMP.AREA >= 'DIR' AND EMP.AREA <= 'OPE'", "EMP.AREA,EMP.EMPLEADO", 1},
       {"monthly, no selection", FilterForm::MonthlyStatistics, {}, kMon, "EMP.EMPLEADO", 0},
       {"monthly, two entries, not upper-cased", FilterForm::MonthlyStatistics,
-       {entry(2, "Area", "emp:area", "dir", "ope"), entry(1, "Nomina", "EMP.TIPO_NOM,EMP.CLASE_NOM", "01M1", "01m1")},
+       {qcl_entry(2, "Area", "emp:area", "dir", "ope"), qcl_entry(1, "Nomina", "EMP.TIPO_NOM,EMP.CLASE_NOM", "01M1", "01m1")},
        kMon + " AND EMP.AREA  >= 'dir' AND EMP.AREA <= 'ope' AND EMP.TIPO_NOM || EMP.CLASE_NOM  >= '01M1' AND "
               "EMP.TIPO_NOM || EMP.CLASE_NOM <= '01m1'",
        "EMP.AREA,EMP.TIPO_NOM,EMP.CLASE_NOM,EMP.EMPLEADO", 2},
@@ -121,7 +115,7 @@ TEST(ClassificationFilter, ColumnsOutsideTheDefaultsAreRefused) {
   for (const Case& c : cases) {
     const char* admitted = c.form == FilterForm::AccumulatedValues ? "ACU.AREA" : "EMP.AREA";
     const BuiltFilter b =
-        build_classification_filter(c.form, {entry(1, "Area", admitted, "", ""), entry(1, "Mia", c.campo, "", "")}, ranges());
+        build_classification_filter(c.form, {qcl_entry(1, "Area", admitted, "", ""), qcl_entry(1, "Mia", c.campo, "", "")}, ranges());
     EXPECT_FALSE(b.ok()) << c.campo;
     EXPECT_NE(b.refusal.find("Mia"), std::string::npos) << b.refusal;
   }
@@ -139,7 +133,7 @@ TEST(ClassificationFilter, TextsUpToTheLimitAndNoFurther) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t here = std::min<std::size_t>(spare, 40);
       spare -= here;
-      entries.push_back(entry(1, "SubDivision", "ACU.SUBDIVISION", std::string(std::min<std::size_t>(here, 20), 'x').c_str(),
+      entries.push_back(qcl_entry(1, "SubDivision", "ACU.SUBDIVISION", std::string(std::min<std::size_t>(here, 20), 'x').c_str(),
                               std::string(here - std::min<std::size_t>(here, 20), 'y').c_str()));
     }
     const BuiltFilter b = build_classification_filter(FilterForm::AccumulatedValues, entries, ranges());

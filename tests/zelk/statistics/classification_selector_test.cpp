@@ -10,28 +10,20 @@
 #include "rt/thread.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
+#include "support/qcl.h"
 #include "zelk_test_support.h"
 
 namespace {
 
 using rt::ui::Script;
 using vord55::QCL_Record;
+using zelktest::qcl_entry;
+using zelktest::preset_qcl;
+using zelktest::qcl_rows;
+
 
 constexpr const char* kList = "Seleccion de Campos de Clasificacion";
 constexpr const char* kForm = "Asignar Clasificacion";
-
-QCL_Record entry(long cns, const char* name, const char* campo, const char* desde = "", const char* hasta = "") {
-  QCL_Record e;
-  e.CNS = cns;
-  e.ORD_CNS = cns;
-  e.CLASIFICA = name;
-  e.ORD_CLASIFICA = name;
-  e.CAMPO = campo;
-  e.DESDE = desde;
-  e.HASTA = hasta;
-  e.NOMBRE = name;
-  return e;
-}
 
 class SelectorTest : public zelktest::ModuleTest {
  protected:
@@ -60,18 +52,6 @@ class SelectorTest : public zelktest::ModuleTest {
   void TearDown() override {
     vord55::GLO_QCL.free();
     ModuleTest::TearDown();
-  }
-  static void preset(const std::vector<QCL_Record>& entries) {
-    vord55::GLO_QCL.with([&](rt::Queue<QCL_Record>& q) {
-      q.free();
-      for (const QCL_Record& e : entries) {
-        q.buffer = e;
-        q.add();
-      }
-    });
-  }
-  static std::vector<QCL_Record> queue() {
-    return vord55::GLO_QCL.with([](rt::Queue<QCL_Record>& q) { return q.rows(); });
   }
   rt::BYTE run(Script& s, const char* prefix = "ACU") {
     install(s);
@@ -119,7 +99,7 @@ TEST_F(SelectorTest, AnEmptyQueueGetsTheDefaultsAndTheCompanyPreset) {
     const std::vector<std::string> rows = shown();
     ASSERT_EQ(rows.size(), 18u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(c.first.size())), c.first);
-    const std::vector<QCL_Record> q = queue();
+    const std::vector<QCL_Record> q = qcl_rows();
     EXPECT_EQ(q.front().CNS, c.first_priority);
     EXPECT_EQ(q.front().DESDE.clip() + q.front().HASTA.clip(), c.first_priority ? "C1C5" : "");
     EXPECT_EQ(q.front().CAMPO.view().substr(0, 4), "ACU.");
@@ -134,12 +114,12 @@ TEST_F(SelectorTest, AnEmptyQueueGetsTheDefaultsAndTheCompanyPreset) {
 }
 
 TEST_F(SelectorTest, AQueueWithEntriesIsShownAsItStands) {
-  preset({entry(0, "Area", "EMP.AREA"), entry(3, "Zona", "APE.ZONA", "1", "2")});
+  preset_qcl({qcl_entry(0, "Area", "EMP.AREA"), qcl_entry(3, "Zona", "APE.ZONA", "1", "2")});
   Script s;
   s.window(kList).press("?CANCEL");
   run(s, "ACU");
   EXPECT_EQ(shown(), (std::vector<std::string>{"Area", "Zona"}));
-  const std::vector<QCL_Record> q = queue();
+  const std::vector<QCL_Record> q = qcl_rows();
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[1].CAMPO.clip(), "APE.ZONA");
 }
@@ -158,7 +138,7 @@ TEST_F(SelectorTest, AcceptedPrioritiesReorderTheList) {
   const std::vector<std::string> rows = shown();
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
             (std::vector<std::string>{"Area", "Depto", "Ubicacion"}));
-  const std::vector<QCL_Record> q = queue();
+  const std::vector<QCL_Record> q = qcl_rows();
   EXPECT_EQ(q[0].ORD_CNS, 2);
   EXPECT_EQ(q[1].ORD_CNS, 1);
   EXPECT_TRUE(headless->messages().empty());  // a classification was given: no warning
@@ -170,7 +150,7 @@ TEST_F(SelectorTest, CancelarKeepsTheEntryAndContinuingWithoutOneOnlyWarns) {
   s.window(kList).choose("?LIST1", "Area").press("?BUTTON2").press("?BUTTON3");
   s.window(kForm).type("?QCL:CNS", "5").type("?QCL:DESDE", "DIR").press("?CANCEL");
   EXPECT_EQ(run(s), rt::RequestCompleted);
-  const std::vector<QCL_Record> q = queue();
+  const std::vector<QCL_Record> q = qcl_rows();
   EXPECT_EQ(q.back().CLASIFICA.clip(), "Area");
   EXPECT_EQ(q.back().CNS, 0);
   EXPECT_EQ(q.back().DESDE.clip(), "");
@@ -181,7 +161,7 @@ TEST_F(SelectorTest, CancelarKeepsTheEntryAndContinuingWithoutOneOnlyWarns) {
 }
 
 TEST_F(SelectorTest, HastaFollowsDesdeOnlyWhenBelowIt) {
-  preset({entry(0, "Sucursal", "ACU.SUC_CIA")});
+  preset_qcl({qcl_entry(0, "Sucursal", "ACU.SUC_CIA")});
   Script s;
   s.window(kList).press("?BUTTON2").press("?CANCEL");
   s.window(kForm)
@@ -189,7 +169,7 @@ TEST_F(SelectorTest, HastaFollowsDesdeOnlyWhenBelowIt) {
       .type("?QCL:HASTA", "100")  // a lower "Hasta" typed afterwards is kept
       .press("?BUTTON2");
   run(s);
-  EXPECT_EQ(queue()[0].DESDE.clip() + "-" + queue()[0].HASTA.clip(), "200-100");
+  EXPECT_EQ(qcl_rows()[0].DESDE.clip() + "-" + qcl_rows()[0].HASTA.clip(), "200-100");
 }
 
 // A value typed that its table does not have opens the list of the classification's exact name;
@@ -210,7 +190,7 @@ TEST_F(SelectorTest, TheListIsChosenByTheExactName) {
                {"area", "ACU.AREA", "", "", "ZZ9"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    preset({entry(0, c.name, c.campo)});
+    preset_qcl({qcl_entry(0, c.name, c.campo)});
     Script s;
     s.window(kList).press("?BUTTON2").press("?CANCEL");
     s.window(kForm).type("?QCL:DESDE", "ZZ9").press("?BUTTON2");
@@ -220,12 +200,12 @@ TEST_F(SelectorTest, TheListIsChosenByTheExactName) {
     for (const std::string& p : opened())
       if (p != "ZELK:WINCLA" && p != "ZELK:FRMQCL") lists.push_back(p);
     EXPECT_EQ(lists, *c.list ? std::vector<std::string>{c.list} : std::vector<std::string>{});
-    EXPECT_EQ(queue()[0].DESDE.clip(), c.value);
+    EXPECT_EQ(qcl_rows()[0].DESDE.clip(), c.value);
   }
 }
 
 TEST_F(SelectorTest, AValueItsTableHasOpensNoListAndACancelledListKeepsTheFocus) {
-  preset({entry(0, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")});
+  preset_qcl({qcl_entry(0, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")});
   Script s;
   s.window(kList).press("?BUTTON2").press("?CANCEL");
   s.window(kForm)
@@ -237,7 +217,7 @@ TEST_F(SelectorTest, AValueItsTableHasOpensNoListAndACancelledListKeepsTheFocus)
   int lists = 0;
   for (const std::string& p : opened()) lists += p == "NOM:SLCNOM";
   EXPECT_EQ(lists, 1);
-  EXPECT_EQ(queue()[0].DESDE.clip() + "-" + queue()[0].HASTA.clip(), "0102-0199");
+  EXPECT_EQ(qcl_rows()[0].DESDE.clip() + "-" + qcl_rows()[0].HASTA.clip(), "0102-0199");
 }
 
 TEST_F(SelectorTest, CodeTableButtonsShowOnlyWhenTheTableIsKnown) {
@@ -247,7 +227,7 @@ TEST_F(SelectorTest, CodeTableButtonsShowOnlyWhenTheTableIsKnown) {
   } cases[] = {{"Area", true}, {"Grupo", false}, {"Ubicacion", true}, {"Sucursal", true}, {"Oficio", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    preset({entry(0, c.name, "ACU.GRUPO")});
+    preset_qcl({qcl_entry(0, c.name, "ACU.GRUPO")});
     Script s;
     s.window(kList).press("?BUTTON2").press("?CANCEL");
     s.window(kForm).press("?CANCEL");
@@ -257,7 +237,7 @@ TEST_F(SelectorTest, CodeTableButtonsShowOnlyWhenTheTableIsKnown) {
     EXPECT_EQ(!v.find("?BUTTON4")->hidden, c.buttons);
   }
   // A code table VERDTR does not know is still checked: the shared browse opens on the value.
-  preset({entry(0, "Grupo", "ACU.GRUPO")});
+  preset_qcl({qcl_entry(0, "Grupo", "ACU.GRUPO")});
   Script s;
   s.window(kList).press("?BUTTON2").press("?CANCEL");
   s.window(kForm).type("?QCL:DESDE", "G1").press("?CANCEL");
@@ -267,14 +247,14 @@ TEST_F(SelectorTest, CodeTableButtonsShowOnlyWhenTheTableIsKnown) {
 }
 
 TEST_F(SelectorTest, TheButtonsOpenTheirListAtOnceAndNeitherWindowResizes) {
-  preset({entry(0, "Oficio", "ACU.OFICIO", "", "")});
+  preset_qcl({qcl_entry(0, "Oficio", "ACU.OFICIO", "", "")});
   Script s;
   s.window(kList).press("?BUTTON2").resize(600, 500).press("?CANCEL");
   s.window(kForm).resize(500, 300).press("?BUTTON3").press("?BUTTON4").press("?BUTTON2");
   s.window("BIRN:BRWOFI").type("?Locator", "SOLDAD").press("?Select");
   s.window("BIRN:BRWOFI").press("?Cancel");
   run(s);
-  EXPECT_EQ(queue()[0].DESDE.clip() + "-" + queue()[0].HASTA.clip(), "SOLDAD-SOLDAD");
+  EXPECT_EQ(qcl_rows()[0].DESDE.clip() + "-" + qcl_rows()[0].HASTA.clip(), "SOLDAD-SOLDAD");
   // Resized, both keep every control where the layout put it ("Aceptar" and "Indicar").
   for (auto [w, y] : {std::pair{kList, 224}, std::pair{kForm, 86}}) EXPECT_EQ(headless->last_view(w)->find("?BUTTON2")->rect.y, y) << w;
 }

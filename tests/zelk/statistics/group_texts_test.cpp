@@ -11,19 +11,15 @@
 #include "zelk/classification.h"
 #include "zelk/group_texts.h"
 #include "zelk/procedures.h"
+#include "support/qcl.h"
 #include "zelk_test_support.h"
 
 namespace {
 
 using vord55::QCL_Record;
+using zelktest::qcl_entry;
+using zelktest::preset_qcl;
 
-QCL_Record entry(long cns, const char* name, const char* campo) {
-  QCL_Record e;
-  e.CNS = cns;
-  e.CLASIFICA = name;
-  e.CAMPO = campo;
-  return e;
-}
 
 class GroupTextsTest : public zelktest::ModuleTest {
  protected:
@@ -59,15 +55,6 @@ class GroupTextsTest : public zelktest::ModuleTest {
     vord55::GLO_TRCINDICECIA = "";
     ModuleTest::TearDown();
   }
-  static void preset(const std::vector<QCL_Record>& entries) {
-    vord55::GLO_QCL.with([&](rt::Queue<QCL_Record>& q) {
-      q.free();
-      for (const QCL_Record& e : entries) {
-        q.buffer = e;
-        q.add();
-      }
-    });
-  }
   static void run() { ASSERT_EQ(zelk::call_procedure("ZELK:DISRMPTO"), zelk::CallResult::Done); }
 };
 
@@ -77,27 +64,27 @@ TEST_F(GroupTextsTest, TheThreeTextsOfASelection) {
     std::vector<QCL_Record> entries;
     const char *camrpmto, *rpmto, *descpmto;
   } cases[] = {
-      {"no selection", {entry(0, "Area", "ACU.AREA")}, "", "", ""},
+      {"no selection", {qcl_entry(0, "Area", "ACU.AREA")}, "", "", ""},
       {"area, then department by the joined structure code",
-       {entry(2, "Area", "ACU.AREA"), entry(0, "Nivel", "ACU.NIVEL"), entry(1, "Depto", "ACU.DPTO")},
+       {qcl_entry(2, "Area", "ACU.AREA"), qcl_entry(0, "Nivel", "ACU.NIVEL"), qcl_entry(1, "Depto", "ACU.DPTO")},
        "ACU:AREA,ACU:DPTO", "10200", "Area: 10 Diez, Depto: 10200 Doscientos del diez"},
-      {"department alone", {entry(1, "Depto", "ACU.DPTO")}, "ACU:DPTO", "200", "Depto: 200 Doscientos"},
+      {"department alone", {qcl_entry(1, "Depto", "ACU.DPTO")}, "ACU:DPTO", "200", "Depto: 200 Doscientos"},
       {"labour relation from the row's own column, under the default name",
-       {entry(1, "Relacion laboral", "ACU.REL_LABORAL")}, "ACU:REL_LABORAL", "IND",
+       {qcl_entry(1, "Relacion laboral", "ACU.REL_LABORAL")}, "ACU:REL_LABORAL", "IND",
        "Relacion Laboral : IND Indefinido"},
-      {"a trade without its row keeps the code", {entry(1, "Oficio", "ACU.OFICIO"), entry(1, "Area", "ACU.AREA")},
+      {"a trade without its row keeps the code", {qcl_entry(1, "Oficio", "ACU.OFICIO"), qcl_entry(1, "Area", "ACU.AREA")},
        "ACU:OFICIO,ACU:AREA", "XX10", "Oficio : XX , Area:  "},
-      {"per company, with the user's company", {entry(1, "Sucursal", "ACU.SUC_CIA")}, "ACU:SUC_CIA", "S1",
+      {"per company, with the user's company", {qcl_entry(1, "Sucursal", "ACU.SUC_CIA")}, "ACU:SUC_CIA", "S1",
        "Sucursal: S1 Sucursal uno"},
-      {"the payroll pair is its two values joined", {entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")},
+      {"the payroll pair is its two values joined", {qcl_entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")},
        "ACU:TIPO_NOM,ACU:CLASE_NOM", "01M1", ""},
-      {"a code table the structure does not know", {entry(1, "Grupo", "ACU.GRUPO")}, "ACU:GRUPO", "", ""},
+      {"a code table the structure does not know", {qcl_entry(1, "Grupo", "ACU.GRUPO")}, "ACU:GRUPO", "", ""},
       {"a column that cannot be evaluated blanks the codes that hold it",
-       {entry(1, "Zona", "ACU.ZONA"), entry(1, "Area", "ACU.AREA")}, "ACU:ZONA,ACU:AREA", "", "Area:  "},
+       {qcl_entry(1, "Zona", "ACU.ZONA"), qcl_entry(1, "Area", "ACU.AREA")}, "ACU:ZONA,ACU:AREA", "", "Area:  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    preset(c.entries);
+    preset_qcl(c.entries);
     vord55::GLO_RPMTO = "viejo";
     run();
     EXPECT_EQ(vord55::GLO_CAMRPMTO.get().str(), c.camrpmto);
@@ -113,7 +100,7 @@ TEST_F(GroupTextsTest, TheThreeTextsOfASelection) {
 // elements are read for it, while the company data come from the user's company.
 TEST_F(GroupTextsTest, TheCompanyLevelReplacesTheCompanyOfTheCaller) {
   vord55::GLO_TRCINDICECIA = "sucursal";
-  preset({entry(1, "Sucursal", "ACU.SUC_CIA")});
+  preset_qcl({qcl_entry(1, "Sucursal", "ACU.SUC_CIA")});
   {
     zelk::ReportCompany company;
     zelk::ClassifiedRun run_of_a_report(company);
@@ -134,10 +121,10 @@ TEST_F(GroupTextsTest, TheCompanyLevelReplacesTheCompanyOfTheCaller) {
 }
 
 TEST_F(GroupTextsTest, ARunWorksOnTheQueueAsItStoodWhenItStarted) {
-  preset({entry(1, "Area", "ACU.AREA")});
+  preset_qcl({qcl_entry(1, "Area", "ACU.AREA")});
   zelk::ReportCompany company;
   zelk::ClassifiedRun run_of_a_report(company);
-  preset({entry(1, "Depto", "ACU.DPTO")});  // another window changes the queue meanwhile
+  preset_qcl({qcl_entry(1, "Depto", "ACU.DPTO")});  // another window changes the queue meanwhile
   run();
   EXPECT_EQ(vord55::GLO_CAMRPMTO.get().str(), "ACU:AREA");
 }
