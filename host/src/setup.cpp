@@ -212,6 +212,8 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
   kep55::KEP_APLICACION = application;
   kep55::KEP_GRUPO = out.group;
   kep55::KEP_COMPANIA = u.company;
+  // The company part of a per-company code (DTX:CIA); the demo's one company is "01".
+  vord55::GLO_CIAUSR = !u.company.empty() ? u.company : out.demo ? std::string(kDemoCompany) : std::string();
   kep55::KEP_CNFOPCION = u.cnfopcion;
   vord55::GLO_EMPRESA =
       u.company_name.empty() ? (out.demo ? "Empresa de Demostración S.A." : u.company) : u.company_name;

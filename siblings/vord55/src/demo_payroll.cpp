@@ -433,6 +433,8 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
     if (st.ok()) {
       demo::Generator g{*conn, st, stats, scale};
       g.reference_tables();
+      g.cost_centre_code_table();
+      g.reference_listing_rows();
       g.classification_tables();
       g.concepts_and_groupings();
       g.accounting();

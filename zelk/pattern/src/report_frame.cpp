@@ -63,6 +63,19 @@ rt::data::Status OpenReportFiles(std::initializer_list<rt::data::RelationManager
   return {};
 }
 
+int logo_control(std::string_view module) {
+  const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
+  rt::report::ReportLayout layout;
+  if (!j || !rt::report::parse_report(j->dump(), layout)) return 0;
+  int n = 0;
+  for (const rt::report::Band& band : layout.bands)
+    for (const rt::report::Control& c : band.controls) {
+      ++n;
+      if (c.kind == rt::report::ControlKind::Image) return n;
+    }
+  return 0;
+}
+
 StandardReport::~StandardReport() = default;
 
 rt::BYTE StandardReport::Run() {
@@ -72,12 +85,22 @@ rt::BYTE StandardReport::Run() {
   if (!map) map = std::make_shared<ItemsMap>();
   if (!guard.begin()) {
     auto items = std::make_shared<ReportThreadItems>();
-    if (rt::data::FileManager* primary = Driver().primary)
-      items->view = std::make_unique<rt::data::View>(*primary);
+    const ReportDriver d = Driver();
+    if (d.primary) {
+      items->view = std::make_unique<rt::data::View>(*d.primary);
+      for (const ReportJoin& j : d.joins)
+        if (rt::data::Status st = items->view->join(*j.file, *j.key, {}, j.unmatched); !st)
+          items->join_error = st.message();
+    }
     (*map)[std::string(ProcedureName())] = std::move(items);
     guard.end();
   }
   items_ = (*map)[std::string(ProcedureName())].get();
+  if (!items_->join_error.empty()) {
+    rt::ui::message(items_->join_error, std::string(ProcedureName()), rt::ui::Icon::Hand);
+    rt::GLOBALRESPONSE = rt::RequestCancelled;
+    return rt::RequestCancelled;
+  }
 
   rt::BYTE progress = 0;
   rt::Bindings vars;

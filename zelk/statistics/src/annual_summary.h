@@ -53,6 +53,8 @@ class AnnualSummaryReport : public AccumulatedReport {
     LOC_STRING = month_range_text(dates);
   }
 
+  int LogoControl() const override { return logo_control(Module()); }
+
   void TakeRecord() override {
     if (WritesLineFile()) {
       ASC4().record() = HeadingLine();

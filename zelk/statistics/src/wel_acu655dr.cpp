@@ -49,7 +49,6 @@ class ACU655DR final : public AnnualSummaryReport {
     return period_description_;
   }
 
-  int LogoControl() const override { return 5; }
 
   std::string period_key_, period_description_;
 };

@@ -87,7 +87,6 @@ class ACU655R final : public AnnualSummaryReport {
     Export().FillExportColumns(columns, "Reporte Resumen Anual de Concepto Sumario");
   }
 
-  int LogoControl() const override { return 5; }
 };
 
 const ProcedureRegistration registration{"WEL:ACU655R", [](std::string_view) { ACU655R().Run(); }};

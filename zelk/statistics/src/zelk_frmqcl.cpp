@@ -9,7 +9,6 @@
 #include "birnal/birnal.h"
 #include "foska/foska.h"
 #include "pasko/classification.h"
-#include "quento/quento.h"
 #include "rt/record.h"
 #include "telvin/telvin.h"
 #include "vord55/vord55.h"
@@ -168,7 +167,10 @@ class FrmQclManager final : public DialogManager {
       end = NOM.TIPO_NOM.clip() + NOM.CLASE_NOM.clip();
       return true;
     }
-    if (is_code_table(name())) return CheckCodeTable(end);
+    if (is_code_table(name())) {
+      CheckCodeTableValue(entry_, end);
+      return LookupCancelled == 0;
+    }
     return true;  // any other classification: the value stays as typed
   }
 
@@ -185,37 +187,7 @@ class FrmQclManager final : public DialogManager {
       if (choose(telvin::NOM_SLCNOM)) end = NOM.TIPO_NOM.clip() + NOM.CLASE_NOM.clip();
       return;
     }
-    if (is_code_table(name())) PickCodeTable(end);
-  }
-
-  // The code-table element of the classification (per company with GLO:CIAUSR, or shared) whose
-  // code is the range end: put into the buffer of the list it would open.
-  void PrimeCodeTable(const rt::CString<21>& end) {
-    GLO_INDICE = entry_.CLASIFICA.view();
-    if (entry_.IND_CIA) {
-      Access_DTX.clear();
-      DTX.CIA = GLO_CIAUSR.get().view();
-      DTX.INDICE = entry_.CLASIFICA.view();
-      DTX.CODIGO = end.view();
-    } else {
-      Access_DTS.clear();
-      DTS.INDICE = entry_.CLASIFICA.view();
-      DTS.CODIGO = end.view();
-    }
-  }
-  bool CodeTableList(rt::CString<21>& end) {
-    if (!choose(entry_.IND_CIA ? quento::QUENTO_BRWDTX : quento::QUENTO_BRWDTS)) return false;
-    end = entry_.IND_CIA ? DTX.CODIGO.view() : DTS.CODIGO.view();
-    return true;
-  }
-  bool CheckCodeTable(rt::CString<21>& end) {
-    PrimeCodeTable(end);
-    if (entry_.IND_CIA ? fetch("DTX", "DTX:DTXLLAVE") : fetch("DTS", "DTS:DTSLLAVE")) return true;
-    return CodeTableList(end);
-  }
-  void PickCodeTable(rt::CString<21>& end) {
-    PrimeCodeTable(end);
-    CodeTableList(end);
+    if (is_code_table(name())) PickCodeTableValue(entry_, end);
   }
 
   // "Hasta" below "Desde" (a blank one too) takes the value of "Desde".
