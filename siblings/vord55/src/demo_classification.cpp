@@ -28,10 +28,10 @@ void Generator::classification_tables() {
   for (auto [code, description] :
        {std::pair{"DIR", "Dirección"}, std::pair{"OPE", "Operaciones"}, std::pair{"SOP", "Soporte"}})
     add_shared("Area", code, description);
-  for (auto [code, description] : {std::pair{"ADM", "Administración"}, std::pair{"COM", "Comercial"},
-                                   std::pair{"FIN", "Financiera"}, std::pair{"LOG", "Logística"},
-                                   std::pair{"PRO", "Producción"}, std::pair{"RHU", "Talento Humano"},
-                                   std::pair{"TEC", "Tecnología"}})
+  for (auto [code, description] :
+       {std::pair{"ADM", "Administración"}, std::pair{"COM", "Comercial"}, std::pair{"FIN", "Financiera"},
+        std::pair{"LOG", "Logística"}, std::pair{"PRO", "Producción"}, std::pair{"RHU", "Talento Humano"},
+        std::pair{"TEC", "Tecnología"}})
     add_shared("Depto", code, description);
   Writer<DTX_Record> own(c, st, stats.rows);
   for (auto [code, description] :

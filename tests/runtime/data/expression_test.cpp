@@ -1,11 +1,12 @@
 // Field expressions: labels joined by "&" read the calling thread's fields; anything else cannot be
 // evaluated.
+#include "rt/data/expression.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <thread>
 
-#include "rt/data/expression.h"
 #include "rt/global.h"
 #include "rt/text.h"
 

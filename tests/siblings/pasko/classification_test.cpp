@@ -1,7 +1,8 @@
 // OCHGCAMPO, VERDTR and the default classification fields (FillDefaultClassifications, O_CREARQCL).
+#include "pasko/classification.h"
+
 #include <gtest/gtest.h>
 
-#include "pasko/classification.h"
 #include "support/pasko_fixture.h"
 #include "vord55/vord55.h"
 
@@ -14,7 +15,8 @@ class ClassificationTest : public pasko_test::PaskoTest {
  protected:
   void SetUp() override {
     PaskoTest::SetUp();
-    for (auto [index, per_company] : {std::pair{"Area", "0"}, std::pair{"Ubicacion", "1"}, std::pair{"CCOSTO", "1"}})
+    for (auto [index, per_company] :
+         {std::pair{"Area", "0"}, std::pair{"Ubicacion", "1"}, std::pair{"CCOSTO", "1"}})
       ASSERT_TRUE(db->add("DTR", {{"INDICE", index}, {"IND_CIA", per_company}}).ok());
     vord55::GLO_TRCINDICECIA = "";
     vord55::GLO_ACTIVAEMPRESTRUC = "";
@@ -60,8 +62,8 @@ TEST_F(ClassificationTest, VerdtrLeavesTheLevelInTheBuffer) {
     const char* name;
     const char* answer;
     int ind_cia;
-  } cases[] = {{"Area", "Area", 0},    {"area ", "Area", 0},  {"UBICACION", "Ubicacion", 1},
-               {"Ccosto", "CCOSTO", 1}, {"Oficio", "", 0},      {"", "", 0}};
+  } cases[] = {{"Area", "Area", 0},     {"area ", "Area", 0}, {"UBICACION", "Ubicacion", 1},
+               {"Ccosto", "CCOSTO", 1}, {"Oficio", "", 0},    {"", "", 0}};
   for (const Case& c : cases) {
     vord55::DTR.INDICE = "basura";
     vord55::DTR.IND_CIA = 7;
@@ -74,10 +76,24 @@ TEST_F(ClassificationTest, VerdtrLeavesTheLevelInTheBuffer) {
 
 TEST_F(ClassificationTest, EighteenDefaultsInTheListOrder) {
   const std::vector<QCL_Record> rows = filled("ACU");
-  const char* order[] = {"Ubicacion", "Sucursal",      "Subgrupo", "SubDivision", "Seccion",
-                         "Relacion laboral", "Relacion Sindical", "Proyecto", "Oficio", "Nomina",
-                         "Nivel",     "Grupo",         "Division", "Depto",       "ClaseEmpleado",
-                         "Ccosto",    "Caja de Compensacion", "Area"};
+  const char* order[] = {"Ubicacion",
+                         "Sucursal",
+                         "Subgrupo",
+                         "SubDivision",
+                         "Seccion",
+                         "Relacion laboral",
+                         "Relacion Sindical",
+                         "Proyecto",
+                         "Oficio",
+                         "Nomina",
+                         "Nivel",
+                         "Grupo",
+                         "Division",
+                         "Depto",
+                         "ClaseEmpleado",
+                         "Ccosto",
+                         "Caja de Compensacion",
+                         "Area"};
   ASSERT_EQ(rows.size(), std::size(order));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].CLASIFICA.clip(), order[i]) << i;
@@ -113,8 +129,11 @@ TEST_F(ClassificationTest, CompanyPresetOnlyForAStructuredEmployer) {
   struct Case {
     const char *level, *structured;
     bool preset;
-  } cases[] = {{"CCOSTO", "S", true}, {"ccosto ", "1", true}, {"CCOSTO", "", false},
-               {"", "S", false},      {"Proyecto", "S", false}};
+  } cases[] = {{"CCOSTO", "S", true},
+               {"ccosto ", "1", true},
+               {"CCOSTO", "", false},
+               {"", "S", false},
+               {"Proyecto", "S", false}};
   for (const Case& c : cases) {
     vord55::GLO_TRCINDICECIA = c.level;
     vord55::GLO_ACTIVAEMPRESTRUC = c.structured;

@@ -35,11 +35,16 @@ class AnnualSummaryTwoThreads : public zelktest::ModuleTest {
     vord55::GLO_TRCINDICECIA = "Sucursal";
     vord55::GLO_DRIVERPEGAR = "||";
     const std::pair<const char*, const char*> globals[] = {
-        {"GLO:CPT_D", "0001"}, {"GLO:CPT_H", "0002"}, {"GLO:ANO_D", "2024"}, {"GLO:MES_D", "1"},
-        {"GLO:ANO_H", "2024"}, {"GLO:MES_H", "3"},
-        {"GLO:FILTRADO", " ACU.CONCEPTO  >= '0001' AND  ACU.CONCEPTO <= '0002' AND  ACU.ANO || ACU.MES   >= "
-                         "'202401' AND  ACU.ANO || ACU.MES  <= '202403' AND ACU.SUC_CIA >= 'S1' AND "
-                         "ACU.SUC_CIA <= 'S3'"},
+        {"GLO:CPT_D", "0001"},
+        {"GLO:CPT_H", "0002"},
+        {"GLO:ANO_D", "2024"},
+        {"GLO:MES_D", "1"},
+        {"GLO:ANO_H", "2024"},
+        {"GLO:MES_H", "3"},
+        {"GLO:FILTRADO",
+         " ACU.CONCEPTO  >= '0001' AND  ACU.CONCEPTO <= '0002' AND  ACU.ANO || ACU.MES   >= "
+         "'202401' AND  ACU.ANO || ACU.MES  <= '202403' AND ACU.SUC_CIA >= 'S1' AND "
+         "ACU.SUC_CIA <= 'S3'"},
         {"GLO:ORDEN", "ACU.SUC_CIA,ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO,ACU.EMPLEADO"}};
     for (const auto& [name, value] : globals) rt::Registry::global().find(name)->set_text(value);
     vord55::GLO_QCL.with([](rt::Queue<vord55::QCL_Record>& q) {
@@ -53,16 +58,26 @@ class AnnualSummaryTwoThreads : public zelktest::ModuleTest {
     add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
     add("DTR", {{"INDICE", "Sucursal"}, {"IND_CIA", "1"}});
     for (const char* s : {"S1", "S2", "S3"})
-      add("DTX", {{"CIA", "01"}, {"INDICE", "Sucursal"}, {"CODIGO", s}, {"DESCRIPCION", std::string("Sucursal ") + s},
+      add("DTX", {{"CIA", "01"},
+                  {"INDICE", "Sucursal"},
+                  {"CODIGO", s},
+                  {"DESCRIPCION", std::string("Sucursal ") + s},
                   {"EMPRESA", std::string("Empresa ") + s}});
     add("CPT", {{"CONCEPTO", "0001"}, {"DESCRIPCION", "Sueldo"}, {"TIPO", "1"}});
     add("CPT", {{"CONCEPTO", "0002"}, {"DESCRIPCION", "Retencion"}, {"TIPO", "2"}});
     for (int e = 1; e <= 30; ++e)
       for (const char* c : {"0001", "0002"})
         for (const char* m : {"01", "02", "03"})
-          add("ACU", {{"EMPLEADO", "E" + std::to_string(100 + e)}, {"CONCEPTO", c}, {"ANO", "2024"}, {"MES", m},
-                      {"PERIODO", "01"}, {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"HORAS", "8"},
-                      {"VALOR", std::to_string(e * 100 + 7)}, {"SUC_CIA", "S" + std::to_string(1 + e % 3)}});
+          add("ACU", {{"EMPLEADO", "E" + std::to_string(100 + e)},
+                      {"CONCEPTO", c},
+                      {"ANO", "2024"},
+                      {"MES", m},
+                      {"PERIODO", "01"},
+                      {"TIPO_NOM", "01"},
+                      {"CLASE_NOM", "M1"},
+                      {"HORAS", "8"},
+                      {"VALOR", std::to_string(e * 100 + 7)},
+                      {"SUC_CIA", "S" + std::to_string(1 + e % 3)}});
   }
   void TearDown() override {
     vord55::GLO_QCL.free();
@@ -76,7 +91,10 @@ class AnnualSummaryTwoThreads : public zelktest::ModuleTest {
   void run(const std::vector<std::string>& bases, const std::string& destino, bool at_once) {
     rt::ui::Script s;
     for (const auto& b : bases)
-      s.window("Destino del Informe").choose("?KEP:DESTINO", destino).type("?KEP:TMPFILE", b).press("?Aceptar");
+      s.window("Destino del Informe")
+          .choose("?KEP:DESTINO", destino)
+          .type("?KEP:TMPFILE", b)
+          .press("?Aceptar");
     install(s);
     for (std::size_t i = 0; i < bases.size(); ++i) {
       ASSERT_EQ(zelk::start_procedure("WEL:ACU655DR"), zelk::CallResult::Done);
@@ -93,7 +111,8 @@ class AnnualSummaryTwoThreads : public zelktest::ModuleTest {
     std::vector<std::string> out;
     for (const char* ext : {".syt", ".wsy"}) {
       std::string text = slurp(base + ext);
-      for (std::size_t p = 0; (p = text.find(folder, p)) != std::string::npos;) text.replace(p, folder.size(), "$OUT");
+      for (std::size_t p = 0; (p = text.find(folder, p)) != std::string::npos;)
+        text.replace(p, folder.size(), "$OUT");
       out.push_back(ext + std::string(":") + text);
     }
     for (int k = 1;; ++k) {

@@ -8,19 +8,18 @@
 
 #include "rt/registry.h"
 #include "rt/thread.h"
+#include "support/qcl.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "support/qcl.h"
 #include "zelk_test_support.h"
 
 namespace {
 
 using rt::ui::Script;
 using vord55::QCL_Record;
-using zelktest::qcl_entry;
 using zelktest::preset_qcl;
+using zelktest::qcl_entry;
 using zelktest::qcl_rows;
-
 
 constexpr const char* kList = "Seleccion de Campos de Clasificacion";
 constexpr const char* kForm = "Asignar Clasificacion";
@@ -80,9 +79,12 @@ TEST_F(SelectorTest, AnEmptyQueueGetsTheDefaultsAndTheCompanyPreset) {
     std::vector<std::string> first;
     long first_priority;
   } cases[] = {
-      {"", "", {"Ubicacion", "Sucursal", "Subgrupo", "SubDivision", "Seccion", "Relacion laboral",
-                "Relacion Sindical", "Proyecto", "Oficio", "Nomina", "Nivel", "Grupo", "Division", "Depto",
-                "ClaseEmpleado", "Ccosto", "Caja de Compensacion", "Area"}, 0},
+      {"",
+       "",
+       {"Ubicacion", "Sucursal", "Subgrupo", "SubDivision", "Seccion", "Relacion laboral",
+        "Relacion Sindical", "Proyecto", "Oficio", "Nomina", "Nivel", "Grupo", "Division", "Depto",
+        "ClaseEmpleado", "Ccosto", "Caja de Compensacion", "Area"},
+       0},
       {"CCOSTO", "", {"Ubicacion", "Sucursal"}, 0},
       {"CCOSTO", "S", {"Ccosto", "Ubicacion", "Sucursal"}, 1},
   };
@@ -98,7 +100,8 @@ TEST_F(SelectorTest, AnEmptyQueueGetsTheDefaultsAndTheCompanyPreset) {
     EXPECT_EQ(run(s), rt::RequestCancelled);
     const std::vector<std::string> rows = shown();
     ASSERT_EQ(rows.size(), 18u);
-    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(c.first.size())), c.first);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(c.first.size())),
+              c.first);
     const std::vector<QCL_Record> q = qcl_rows();
     EXPECT_EQ(q.front().CNS, c.first_priority);
     EXPECT_EQ(q.front().DESDE.clip() + q.front().HASTA.clip(), c.first_priority ? "C1C5" : "");
@@ -256,7 +259,8 @@ TEST_F(SelectorTest, TheButtonsOpenTheirListAtOnceAndNeitherWindowResizes) {
   run(s);
   EXPECT_EQ(qcl_rows()[0].DESDE.clip() + "-" + qcl_rows()[0].HASTA.clip(), "SOLDAD-SOLDAD");
   // Resized, both keep every control where the layout put it ("Aceptar" and "Indicar").
-  for (auto [w, y] : {std::pair{kList, 224}, std::pair{kForm, 86}}) EXPECT_EQ(headless->last_view(w)->find("?BUTTON2")->rect.y, y) << w;
+  for (auto [w, y] : {std::pair{kList, 224}, std::pair{kForm, 86}})
+    EXPECT_EQ(headless->last_view(w)->find("?BUTTON2")->rect.y, y) << w;
 }
 
 }  // namespace

@@ -1,25 +1,25 @@
 // ZELK:DISRMPTO: the group value, the field list and the description of the current row for
 // selections of the classification queue, the company level's element, and a classified run
 // that keeps the replaced company to itself.
+#include "zelk/group_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kep55/kep55.h"
+#include "support/qcl.h"
 #include "vord55/vord55.h"
 #include "zelk/classification.h"
-#include "zelk/group_texts.h"
 #include "zelk/procedures.h"
-#include "support/qcl.h"
 #include "zelk_test_support.h"
 
 namespace {
 
 using vord55::QCL_Record;
-using zelktest::qcl_entry;
 using zelktest::preset_qcl;
-
+using zelktest::qcl_entry;
 
 class GroupTextsTest : public zelktest::ModuleTest {
  protected:
@@ -31,8 +31,13 @@ class GroupTextsTest : public zelktest::ModuleTest {
     add("DTS", {{"INDICE", "Area"}, {"CODIGO", "10"}, {"DESCRIPCION", "Diez"}});
     add("DTS", {{"INDICE", "Depto"}, {"CODIGO", "10200"}, {"DESCRIPCION", "Doscientos del diez"}});
     add("DTS", {{"INDICE", "Depto"}, {"CODIGO", "200"}, {"DESCRIPCION", "Doscientos"}});
-    add("DTX", {{"CIA", "01"}, {"INDICE", "Sucursal"}, {"CODIGO", "S1"}, {"DESCRIPCION", "Sucursal uno"},
-                {"EMPRESA", "Empresa Uno S.A."}, {"NIT", "800111"}, {"LOGO", "/tmp/no-existe.jpg"}});
+    add("DTX", {{"CIA", "01"},
+                {"INDICE", "Sucursal"},
+                {"CODIGO", "S1"},
+                {"DESCRIPCION", "Sucursal uno"},
+                {"EMPRESA", "Empresa Uno S.A."},
+                {"NIT", "800111"},
+                {"LOGO", "/tmp/no-existe.jpg"}});
     add("DTX", {{"CIA", "S1"}, {"INDICE", "Sucursal"}, {"CODIGO", "S1"}, {"DESCRIPCION", "De la propia"}});
     add("REL", {{"REL_LABORAL", "IND"}, {"DESCRIPCION", "Indefinido"}});
     add("OFI", {{"OFICIO", "SOLDAD"}, {"DESCRIPCION", "Soldador"}});
@@ -66,21 +71,38 @@ TEST_F(GroupTextsTest, TheThreeTextsOfASelection) {
   } cases[] = {
       {"no selection", {qcl_entry(0, "Area", "ACU.AREA")}, "", "", ""},
       {"area, then department by the joined structure code",
-       {qcl_entry(2, "Area", "ACU.AREA"), qcl_entry(0, "Nivel", "ACU.NIVEL"), qcl_entry(1, "Depto", "ACU.DPTO")},
-       "ACU:AREA,ACU:DPTO", "10200", "Area: 10 Diez, Depto: 10200 Doscientos del diez"},
+       {qcl_entry(2, "Area", "ACU.AREA"), qcl_entry(0, "Nivel", "ACU.NIVEL"),
+        qcl_entry(1, "Depto", "ACU.DPTO")},
+       "ACU:AREA,ACU:DPTO",
+       "10200",
+       "Area: 10 Diez, Depto: 10200 Doscientos del diez"},
       {"department alone", {qcl_entry(1, "Depto", "ACU.DPTO")}, "ACU:DPTO", "200", "Depto: 200 Doscientos"},
       {"labour relation from the row's own column, under the default name",
-       {qcl_entry(1, "Relacion laboral", "ACU.REL_LABORAL")}, "ACU:REL_LABORAL", "IND",
+       {qcl_entry(1, "Relacion laboral", "ACU.REL_LABORAL")},
+       "ACU:REL_LABORAL",
+       "IND",
        "Relacion Laboral : IND Indefinido"},
-      {"a trade without its row keeps the code", {qcl_entry(1, "Oficio", "ACU.OFICIO"), qcl_entry(1, "Area", "ACU.AREA")},
-       "ACU:OFICIO,ACU:AREA", "XX10", "Oficio : XX , Area:  "},
-      {"per company, with the user's company", {qcl_entry(1, "Sucursal", "ACU.SUC_CIA")}, "ACU:SUC_CIA", "S1",
+      {"a trade without its row keeps the code",
+       {qcl_entry(1, "Oficio", "ACU.OFICIO"), qcl_entry(1, "Area", "ACU.AREA")},
+       "ACU:OFICIO,ACU:AREA",
+       "XX10",
+       "Oficio : XX , Area:  "},
+      {"per company, with the user's company",
+       {qcl_entry(1, "Sucursal", "ACU.SUC_CIA")},
+       "ACU:SUC_CIA",
+       "S1",
        "Sucursal: S1 Sucursal uno"},
-      {"the payroll pair is its two values joined", {qcl_entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")},
-       "ACU:TIPO_NOM,ACU:CLASE_NOM", "01M1", ""},
+      {"the payroll pair is its two values joined",
+       {qcl_entry(1, "Nomina", "ACU.TIPO_NOM,ACU.CLASE_NOM")},
+       "ACU:TIPO_NOM,ACU:CLASE_NOM",
+       "01M1",
+       ""},
       {"a code table the structure does not know", {qcl_entry(1, "Grupo", "ACU.GRUPO")}, "ACU:GRUPO", "", ""},
       {"a column that cannot be evaluated blanks the codes that hold it",
-       {qcl_entry(1, "Zona", "ACU.ZONA"), qcl_entry(1, "Area", "ACU.AREA")}, "ACU:ZONA,ACU:AREA", "", "Area:  "},
+       {qcl_entry(1, "Zona", "ACU.ZONA"), qcl_entry(1, "Area", "ACU.AREA")},
+       "ACU:ZONA,ACU:AREA",
+       "",
+       "Area:  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -30,7 +30,8 @@ class Win655Test : public zelktest::ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    for (const char* p : {"wel:win655", "wel:acu655dr", "wel:acu655r", "Zelk:WinCla", "Zelk:FrmQCL"}) grant(p);
+    for (const char* p : {"wel:win655", "wel:acu655dr", "wel:acu655r", "Zelk:WinCla", "Zelk:FrmQCL"})
+      grant(p);
     vord55::GLO_QCL.free();
     vord55::GLO_TRCINDICECIA = "";
     vord55::GLO_ACTIVAEMPRESTRUC = "";
@@ -44,8 +45,16 @@ class Win655Test : public zelktest::ModuleTest {
     add("DTR", {{"INDICE", "Sucursal"}, {"IND_CIA", "1"}});
     add("DTX", {{"CIA", "01"}, {"INDICE", "Sucursal"}, {"CODIGO", "S1"}, {"EMPRESA", "Sucursal Uno S.A."}});
     for (const char* e : {"E001", "E002"})
-      add("ACU", {{"EMPLEADO", e}, {"CONCEPTO", "0001"}, {"ANO", "2024"}, {"MES", "02"}, {"PERIODO", "01"},
-                  {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"HORAS", "8"}, {"VALOR", "1000"}, {"AREA", "DIR"},
+      add("ACU", {{"EMPLEADO", e},
+                  {"CONCEPTO", "0001"},
+                  {"ANO", "2024"},
+                  {"MES", "02"},
+                  {"PERIODO", "01"},
+                  {"TIPO_NOM", "01"},
+                  {"CLASE_NOM", "M1"},
+                  {"HORAS", "8"},
+                  {"VALOR", "1000"},
+                  {"AREA", "DIR"},
                   {"SUC_CIA", "S1"}});
   }
   void TearDown() override {
@@ -83,7 +92,8 @@ class Win655Test : public zelktest::ModuleTest {
   }
   std::vector<std::string> boxes() const {
     std::vector<std::string> out;
-    for (const auto& m : headless->messages()) out.push_back(m.request.box.text + "/" + m.request.box.caption);
+    for (const auto& m : headless->messages())
+      out.push_back(m.request.box.text + "/" + m.request.box.caption);
     return out;
   }
 };
@@ -97,10 +107,26 @@ TEST_F(Win655Test, ControlsAndTheDefaultsOfEveryOpening) {
     s.window(kTitle).press("?CANCEL");
     EXPECT_EQ(run(s), rt::RequestCancelled);
     const auto v = *headless->last_view(kTitle);
-    const char* names[] = {"?LOC:CLASIFICA", "?GLO:DET_SUM", "?GLO:DET_SUM:RADIO1", "?GLO:DET_SUM:RADIO2",
-                           "?STRING1", "?STRING2", "?GLO:ANO_D:PROMPT", "?GLO:ANO_D", "?GLO:MES_D:PROMPT",
-                           "?GLO:MES_D", "?GLO:ANO_H", "?GLO:MES_H:PROMPT", "?GLO:MES_H", "?GLO:CPT_D:PROMPT",
-                           "?GLO:CPT_D", "?CALLLOOKUP", "?GLO:CPT_H", "?CALLLOOKUP:2", "?BUTTON2", "?CANCEL"};
+    const char* names[] = {"?LOC:CLASIFICA",
+                           "?GLO:DET_SUM",
+                           "?GLO:DET_SUM:RADIO1",
+                           "?GLO:DET_SUM:RADIO2",
+                           "?STRING1",
+                           "?STRING2",
+                           "?GLO:ANO_D:PROMPT",
+                           "?GLO:ANO_D",
+                           "?GLO:MES_D:PROMPT",
+                           "?GLO:MES_D",
+                           "?GLO:ANO_H",
+                           "?GLO:MES_H:PROMPT",
+                           "?GLO:MES_H",
+                           "?GLO:CPT_D:PROMPT",
+                           "?GLO:CPT_D",
+                           "?CALLLOOKUP",
+                           "?GLO:CPT_H",
+                           "?CALLLOOKUP:2",
+                           "?BUTTON2",
+                           "?CANCEL"};
     ASSERT_EQ(v.controls.size(), std::size(names));
     for (std::size_t n = 0; n < std::size(names); ++n) EXPECT_EQ(v.controls[n].name, names[n]) << n + 1;
     EXPECT_EQ(v.find("?LOC:CLASIFICA")->checked, *level != 0);
@@ -119,13 +145,35 @@ TEST_F(Win655Test, PerControlRulesReachTheirControls) {
     const char *procedure, *key, *arg, *title;
     std::vector<std::pair<const char*, int>> ruled;
   } cases[] = {
-      {"WEL:WIN655", "wel:win655", "", kTitle,
-       {{"?glo:ano_d", 8}, {"?glo:mes_d", 10}, {"?glo:ano_h", 11}, {"?glo:mes_h", 13}, {"?glo:cpt_d", 15},
-        {"?CallLookup", 16}, {"?glo:cpt_h", 17}, {"?CallLookup:2", 18}, {"?Button2", 19}, {"?Cancel", 20}}},
-      {"ZELK:WINCLA", "Zelk:WinCla", "ACU", "Seleccion de Campos de Clasificacion",
+      {"WEL:WIN655",
+       "wel:win655",
+       "",
+       kTitle,
+       {{"?glo:ano_d", 8},
+        {"?glo:mes_d", 10},
+        {"?glo:ano_h", 11},
+        {"?glo:mes_h", 13},
+        {"?glo:cpt_d", 15},
+        {"?CallLookup", 16},
+        {"?glo:cpt_h", 17},
+        {"?CallLookup:2", 18},
+        {"?Button2", 19},
+        {"?Cancel", 20}}},
+      {"ZELK:WINCLA",
+       "Zelk:WinCla",
+       "ACU",
+       "Seleccion de Campos de Clasificacion",
        {{"?Button2", 4}, {"?Button3", 5}, {"?Cancel", 6}}},
-      {"ZELK:FRMQCL", "Zelk:FrmQCL", "", "Asignar Clasificacion",
-       {{"?QCL:DESDE", 8}, {"?Button3", 9}, {"?QCL:HASTA", 10}, {"?Button4", 11}, {"?Button2", 12}, {"?Cancel", 13}}},
+      {"ZELK:FRMQCL",
+       "Zelk:FrmQCL",
+       "",
+       "Asignar Clasificacion",
+       {{"?QCL:DESDE", 8},
+        {"?Button3", 9},
+        {"?QCL:HASTA", 10},
+        {"?Button4", 11},
+        {"?Button2", 12},
+        {"?Cancel", 13}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
@@ -172,7 +220,8 @@ TEST_F(Win655Test, ConceptLookupsAndTheirRangeRule) {
 }
 
 TEST_F(Win655Test, EveryFieldIsNeededBeforeAReport) {
-  for (const char* blank : {"?GLO:ANO_D", "?GLO:MES_D", "?GLO:ANO_H", "?GLO:MES_H", "?GLO:CPT_D", "?GLO:CPT_H"}) {
+  for (const char* blank :
+       {"?GLO:ANO_D", "?GLO:MES_D", "?GLO:ANO_H", "?GLO:MES_H", "?GLO:CPT_D", "?GLO:CPT_H"}) {
     SCOPED_TRACE(blank);
     Script s;
     fill(s, "Sumario").type(blank, "").press("?BUTTON2").press("?CANCEL");
@@ -213,8 +262,15 @@ TEST_F(Win655Test, InformeBuildsTheSelectionAndCallsTheReportOfItsType) {
     Script s;
     fill(s, c.type).check("?LOC:CLASIFICA", c.classified).press("?BUTTON2").press("?CANCEL");
     if (c.classified) {
-      s.window("Seleccion de Campos de Clasificacion").choose("?LIST1", "Area").press("?BUTTON2").press("?BUTTON3");
-      s.window("Asignar Clasificacion").type("?QCL:CNS", "1").type("?QCL:DESDE", "dir").type("?QCL:HASTA", "ope").press("?BUTTON2");
+      s.window("Seleccion de Campos de Clasificacion")
+          .choose("?LIST1", "Area")
+          .press("?BUTTON2")
+          .press("?BUTTON3");
+      s.window("Asignar Clasificacion")
+          .type("?QCL:CNS", "1")
+          .type("?QCL:DESDE", "dir")
+          .type("?QCL:HASTA", "ope")
+          .press("?BUTTON2");
     }
     to_file(s, c.type);
     run(s);
@@ -234,7 +290,8 @@ TEST_F(Win655Test, ARefusedStatementGoesToTheClipboardAndTheStopBox) {
   s.on_message("ORDER", rt::ui::ButtonIgnore);
   to_file(s, "R");
   run(s, "WEL:ACU655R");
-  EXPECT_EQ(headless->clipboard_writes(), std::vector<std::string>{"SELECT * FROM ACU  WHERE  ORDER BY ACU.CONCEPTO"});
+  EXPECT_EQ(headless->clipboard_writes(),
+            std::vector<std::string>{"SELECT * FROM ACU  WHERE  ORDER BY ACU.CONCEPTO"});
   ASSERT_EQ(headless->messages().size(), 2u);
   EXPECT_EQ(headless->messages()[0].request.box.buttons, rt::ui::ButtonAbort | rt::ui::ButtonIgnore);
   EXPECT_NE(headless->messages()[0].request.box.text.find("ORDER"), std::string::npos);
@@ -247,9 +304,21 @@ TEST_F(Win655Test, ARefusedStatementGoesToTheClipboardAndTheStopBox) {
 TEST_F(Win655Test, TheCompanyOfTheLevelHoldsForItsReportOnly) {
   vord55::GLO_TRCINDICECIA = "Sucursal";
   Script s;
-  fill(s, "Sumario").check("?LOC:CLASIFICA", true).press("?BUTTON2").check("?LOC:CLASIFICA", false).press("?BUTTON2").press("?CANCEL");
-  s.window("Seleccion de Campos de Clasificacion").choose("?LIST1", "Sucursal").press("?BUTTON2").press("?BUTTON3");
-  s.window("Asignar Clasificacion").type("?QCL:CNS", "1").type("?QCL:DESDE", "S1").type("?QCL:HASTA", "S9").press("?BUTTON2");
+  fill(s, "Sumario")
+      .check("?LOC:CLASIFICA", true)
+      .press("?BUTTON2")
+      .check("?LOC:CLASIFICA", false)
+      .press("?BUTTON2")
+      .press("?CANCEL");
+  s.window("Seleccion de Campos de Clasificacion")
+      .choose("?LIST1", "Sucursal")
+      .press("?BUTTON2")
+      .press("?BUTTON3");
+  s.window("Asignar Clasificacion")
+      .type("?QCL:CNS", "1")
+      .type("?QCL:DESDE", "S1")
+      .type("?QCL:HASTA", "S9")
+      .press("?BUTTON2");
   to_file(s, "A");
   to_file(s, "B");
   run(s);

@@ -39,7 +39,8 @@ class AnnualSummaryReport : public AccumulatedReport {
   rt::data::Status OpenFiles() override {
     using namespace vord55;
     if (rt::data::Status st = AccumulatedReport::OpenFiles(); !st) return st;
-    return OpenReportFiles({}, {&Access_REL, &Access_RSI, &Access_CCF, &Access_OFI, &Access_DTR, &Access_DTS, &Access_DTX});
+    return OpenReportFiles(
+        {}, {&Access_REL, &Access_RSI, &Access_CCF, &Access_OFI, &Access_DTR, &Access_DTS, &Access_DTX});
   }
 
   // The run's copy of GLO:QCL and its company; the header's months and their calendar dates.
@@ -94,7 +95,8 @@ class AnnualSummaryReport : public AccumulatedReport {
     auto shown = [this](const std::string& file) {
       std::error_code ec;
       const std::string path = rt::cut(rt::clip(file), 254);
-      return !path.empty() && std::filesystem::is_regular_file(path, ec) && report().set_image(LogoControl(), path);
+      return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
+             report().set_image(LogoControl(), path);
     };
     if (!shown(company_.LOGO.str()) && !shown(company_.own_logo)) report().reset_image(LogoControl());
   }

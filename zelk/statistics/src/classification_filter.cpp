@@ -60,8 +60,8 @@ BuiltFilter build_classification_filter(FilterForm form, const std::vector<QCL>&
     case FilterForm::AccumulatedValues:
       b.filtrado = " ACU.CONCEPTO  >= " + F(r.cpt_d) + " AND " + " ACU.CONCEPTO <= " + F(r.cpt_h) + " AND " +
                    " ACU.ANO " + P + " ACU.MES " + "  >= " + F(rt::clip(r.ano_d) + two_digit_month(r.mes_d)) +
-                   " AND " + " ACU.ANO " + P + " ACU.MES " + " <= " +
-                   F(rt::clip(r.ano_h) + two_digit_month(r.mes_h));
+                   " AND " + " ACU.ANO " + P + " ACU.MES " +
+                   " <= " + F(rt::clip(r.ano_h) + two_digit_month(r.mes_h));
       break;
     case FilterForm::AverageSalary:
       b.filtrado = " EMP.EMPLEADO   >= " + F(r.e_d) + " AND " + " EMP.EMPLEADO  <= " + F(r.e_h) + " AND " +

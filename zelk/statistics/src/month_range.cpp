@@ -20,11 +20,11 @@ namespace {
 
 // Every calendar row of one month, of every payroll; `row` sees each in the CPR buffer.
 template <class Row>
-bool month_periods(std::string_view ano, std::string_view mes, const std::string& p, const SqlOptions& refused,
-                   Row row) {
+bool month_periods(std::string_view ano, std::string_view mes, const std::string& p,
+                   const SqlOptions& refused, Row row) {
   using namespace vord55;
-  const std::string sql = "SELECT * FROM CPR  WHERE  CPR.ANO " + p + " CPR.MES = " +
-                          pasko::FNSQLFMT(rt::clip(ano) + two_digit_month(mes)) +
+  const std::string sql = "SELECT * FROM CPR  WHERE  CPR.ANO " + p +
+                          " CPR.MES = " + pasko::FNSQLFMT(rt::clip(ano) + two_digit_month(mes)) +
                           " ORDER BY CPR.ANO,CPR.MES,CPR.PERIODO";
   if (!run_sql(Access_CPR, sql, refused)) return false;
   while (Access_CPR.next() == rt::data::Step::Row) row();
@@ -41,9 +41,11 @@ bool month_range_dates(std::string_view ano_d, std::string_view mes_d, std::stri
   bool ok = month_periods(ano_d, mes_d, p, refused, [&] {
     if (CPR.F_INI != 0 && (out.first_day == 0 || CPR.F_INI < out.first_day)) out.first_day = CPR.F_INI;
   });
-  ok = month_periods(ano_h, mes_h, p, refused, [&] {
-         if (CPR.F_FIN > out.last_day) out.last_day = CPR.F_FIN;
-       }) && ok;
+  ok = month_periods(ano_h, mes_h, p, refused,
+                     [&] {
+                       if (CPR.F_FIN > out.last_day) out.last_day = CPR.F_FIN;
+                     }) &&
+       ok;
   vord55::Access_CPR.clear();
   return ok;
 }

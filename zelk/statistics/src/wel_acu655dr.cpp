@@ -1,10 +1,10 @@
 // WEL:ACU655DR, "Resumen Anual de Conceptos" detailed: per classification group and concept one
 // line per month of a year and the concept's total; one LineFile line per row with its own month
 // and its own period's description.
+#include "annual_summary.h"
 #include "pasko/pasko.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "annual_summary.h"
 
 namespace zelk {
 namespace {
@@ -48,7 +48,6 @@ class ACU655DR final : public AnnualSummaryReport {
     period_description_ = CPR.DESCRIPCION.clip();
     return period_description_;
   }
-
 
   std::string period_key_, period_description_;
 };

@@ -1,11 +1,11 @@
 // WEL:ACU655R, "Resumen Anual de Conceptos" summary: per classification group one line per
 // concept, the running totals in the page footer, and one export row and LineFile line per
 // concept over the whole report.
+#include "annual_summary.h"
 #include "pasko/pasko.h"
 #include "rt/queue.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "annual_summary.h"
 
 namespace zelk {
 namespace {
@@ -18,10 +18,10 @@ struct QRESU_t {
   rt::CString<61> DESCRRIPCION;
   rt::REAL HORAS = 0, DEVENG = 0, DEDUCC = 0, NETO = 0;
   static const rt::RecordLayout& layout() {
-    static const rt::RecordLayout l{"QRESU",
-                                    {RT_F(CONCEPTO), RT_F(DESCRRIPCION), RT_F(HORAS),
-                                     rt::field<Self>("DEVENGA", &Self::DEVENG),
-                                     rt::field<Self>("DEDUCE", &Self::DEDUCC), RT_F(NETO)}};
+    static const rt::RecordLayout l{
+        "QRESU",
+        {RT_F(CONCEPTO), RT_F(DESCRRIPCION), RT_F(HORAS), rt::field<Self>("DEVENGA", &Self::DEVENG),
+         rt::field<Self>("DEDUCE", &Self::DEDUCC), RT_F(NETO)}};
     return l;
   }
 };
@@ -81,12 +81,11 @@ class ACU655R final : public AnnualSummaryReport {
 
   bool HasExport() const override { return true; }
   void FillExportColumns() override {
-    static const std::vector<ExportColumn> columns = {{"CONCEPTO", "@s4"},     {"DESCRIPCION", "@s40"},
-                                                      {"HORAS", "@n-9.2"},     {"Devengados", "@n-18"},
+    static const std::vector<ExportColumn> columns = {{"CONCEPTO", "@s4"},      {"DESCRIPCION", "@s40"},
+                                                      {"HORAS", "@n-9.2"},      {"Devengados", "@n-18"},
                                                       {"Deducciones", "@n-18"}, {"neto", "@n-18"}};
     Export().FillExportColumns(columns, "Reporte Resumen Anual de Concepto Sumario");
   }
-
 };
 
 const ProcedureRegistration registration{"WEL:ACU655R", [](std::string_view) { ACU655R().Run(); }};

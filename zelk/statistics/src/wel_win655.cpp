@@ -26,7 +26,7 @@ const DialogSpec& win655_form() {
     s.procedure_key = "wel:win655";
     s.procedure = "WEL:WIN655";
     s.module = "ZELK058";
-    s.control_names = {"?glo:ano_d", "?glo:mes_d",  "?glo:ano_h",    "?glo:mes_h", "?glo:cpt_d",
+    s.control_names = {"?glo:ano_d",  "?glo:mes_d", "?glo:ano_h",    "?glo:mes_h", "?glo:cpt_d",
                        "?CallLookup", "?glo:cpt_h", "?CallLookup:2", "?Button2",   "?Cancel"};
     s.close_button = "?CANCEL";
     s.use_files = {"CPT", "WDUM"};
@@ -52,7 +52,8 @@ const DialogSpec& win655_form() {
 }
 
 const Router& report_router() {
-  static const Router r{.button = kInforme, .routes = {{{{"GLO:DET_SUM", "D"}}, "WEL:ACU655DR"}, {{}, "WEL:ACU655R"}}};
+  static const Router r{.button = kInforme,
+                        .routes = {{{{"GLO:DET_SUM", "D"}}, "WEL:ACU655DR"}, {{}, "WEL:ACU655R"}}};
   return r;
 }
 
@@ -95,8 +96,8 @@ class Win655Manager final : public DialogManager {
       rt::GLOBALREQUEST = 0;
       call_procedure("ZELK:WINCLA", "ACU");
       if (rt::GLOBALRESPONSE.get() != rt::RequestCompleted) {
-        Message(rt::ui::MessageBox{"Indico Clasificado ", "No selecciono clasificacion", rt::ui::Icon::Information,
-                                   rt::ui::ButtonOk});
+        Message(rt::ui::MessageBox{"Indico Clasificado ", "No selecciono clasificacion",
+                                   rt::ui::Icon::Information, rt::ui::ButtonOk});
         window()->select(window()->number(kAnoD));
         vord55::GLO_QCL.free();
         return;

@@ -22,9 +22,9 @@ constexpr EmployeeTable kEmployeeTables[] = {{"RELACION LABORAL", "Relacion Labo
                                              {"CAJA DE COMPENSACION", "Caja de Compensacion : "},
                                              {"OFICIO", "Oficio : "}};
 
-constexpr const char* kCodeTables[] = {"AREA",          "DEPTO",    "CCOSTO",      "UBICACION", "GRUPO",
-                                       "SUBGRUPO",      "NIVEL",    "CLASEEMPLEADO", "DIVISION",
-                                       "SUBDIVISION",   "PROYECTO", "SUCURSAL",    "SECCION"};
+constexpr const char* kCodeTables[] = {"AREA",     "DEPTO",    "CCOSTO",        "UBICACION", "GRUPO",
+                                       "SUBGRUPO", "NIVEL",    "CLASEEMPLEADO", "DIVISION",  "SUBDIVISION",
+                                       "PROYECTO", "SUCURSAL", "SECCION"};
 
 // The description of an employee column's code: the code as the row holds it, a blank and the
 // table's description (blank when the code has no row).
@@ -78,27 +78,33 @@ void SetStructureCompany(const std::vector<QCL>& entries) {
   const std::string level = GLO_TRCINDICECIA.get().clip();
   if (level.empty()) return;
   for (const QCL& e : entries)
-    if (rt::equal_nocase(e.CLASIFICA.clip(), level)) GLO_CIA_TRC = rt::cut(row_value(label_form(e.CAMPO.view())), 20);
+    if (rt::equal_nocase(e.CLASIFICA.clip(), level))
+      GLO_CIA_TRC = rt::cut(row_value(label_form(e.CAMPO.view())), 20);
 }
 
 bool ReadStructureElement(std::string_view index, std::string_view code, std::string_view company,
                           StructureElement& out) {
   out = {};
   if (pasko::VERDTR(index).empty()) return false;
+  const std::string level = rt::cut(rt::clip(index), 20);
   if (DTR.IND_CIA) {
     Access_DTX.clear();
     DTX.CIA = company;
-    DTX.INDICE = rt::cut(rt::clip(index), 20);
+    DTX.INDICE = level;
     DTX.CODIGO = code;
-    if (!Access_DTX.TryFetch(DTX_DTXLLAVE)) return Access_DTX.clear(), true;
-    out = {DTX.CODIGO.clip(), DTX.DESCRIPCION.clip(), DTX.LOGO.clip(), DTX.NIT.clip(), DTX.EMPRESA.clip()};
-  } else {
-    Access_DTS.clear();
-    DTS.INDICE = rt::cut(rt::clip(index), 20);
-    DTS.CODIGO = code;
-    if (!Access_DTS.TryFetch(DTS_DTSLLAVE)) return Access_DTS.clear(), true;
-    out = {DTS.CODIGO.clip(), DTS.DESCRIPCION.clip(), DTS.LOGO.clip(), DTS.NIT.clip(), DTS.EMPRESA.clip()};
+    if (Access_DTX.TryFetch(DTX_DTXLLAVE))
+      out = {DTX.CODIGO.clip(), DTX.DESCRIPCION.clip(), DTX.LOGO.clip(), DTX.NIT.clip(), DTX.EMPRESA.clip()};
+    else
+      Access_DTX.clear();
+    return true;
   }
+  Access_DTS.clear();
+  DTS.INDICE = level;
+  DTS.CODIGO = code;
+  if (Access_DTS.TryFetch(DTS_DTSLLAVE))
+    out = {DTS.CODIGO.clip(), DTS.DESCRIPCION.clip(), DTS.LOGO.clip(), DTS.NIT.clip(), DTS.EMPRESA.clip()};
+  else
+    Access_DTS.clear();
   return true;
 }
 

@@ -28,8 +28,8 @@ constexpr int kHastaButton = 11;
 constexpr int kAceptar = 12;
 
 // The classifications whose codes are elements of a code table (exact names).
-constexpr const char* kCodeTableNames[] = {"Area",  "Depto",         "Ccosto",   "Ubicacion",
-                                           "Grupo", "Subgrupo",      "Nivel",    "ClaseEmpleado",
+constexpr const char* kCodeTableNames[] = {"Area",     "Depto",       "Ccosto",  "Ubicacion",
+                                           "Grupo",    "Subgrupo",    "Nivel",   "ClaseEmpleado",
                                            "Division", "SubDivision", "Proyecto"};
 
 // A lookup of one table by the value as its key, chosen by the classification's exact name.

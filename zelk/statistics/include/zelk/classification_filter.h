@@ -32,8 +32,8 @@ struct FilterRanges {
 
 struct BuiltFilter {
   std::string filtrado, orden;
-  long selected = 0;     // entries with priority above 0
-  std::string refusal;   // why nothing may run; empty when the texts are good
+  long selected = 0;    // entries with priority above 0
+  std::string refusal;  // why nothing may run; empty when the texts are good
   bool ok() const { return refusal.empty(); }
 };
 
