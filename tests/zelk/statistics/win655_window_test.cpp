@@ -15,6 +15,7 @@
 #include "rt/registry.h"
 #include "rt/thread.h"
 #include "vord55/vord55.h"
+#include "zelk/classification_filter.h"
 #include "zelk/globals.h"
 #include "zelk/procedures.h"
 #include "zelk_test_support.h"
@@ -279,6 +280,24 @@ TEST_F(Win655Test, InformeBuildsTheSelectionAndCallsTheReportOfItsType) {
     EXPECT_EQ(vord55::GLO_ORDEN.get().str(), c.orden);
     EXPECT_TRUE(std::filesystem::exists(dir->file(std::string(c.type) + "001.wmf")));
   }
+}
+
+// A column another module left in the queue never reaches the statement: the box names the entry.
+TEST_F(Win655Test, AColumnOutsideTheDefaultsIsToldAndNothingIsBuilt) {
+  vord55::GLO_QCL.with([](rt::Queue<vord55::QCL_Record>& q) {
+    q.clear();
+    q.buffer.CNS = 1;
+    q.buffer.CLASIFICA = "Zona";
+    q.buffer.CAMPO = "ACU.AREA) OR (1=1";
+    q.add();
+  });
+  vord55::GLO_FILTRADO = "antes";
+  install(Script{});
+  EXPECT_FALSE(zelk::BuildClassificationFilter(zelk::FilterForm::AccumulatedValues));
+  ASSERT_EQ(headless->messages().size(), 1u);
+  EXPECT_NE(headless->messages()[0].request.box.text.find("Zona"), std::string::npos);
+  EXPECT_EQ(headless->messages()[0].request.box.caption, "Atencion");
+  EXPECT_EQ(vord55::GLO_FILTRADO.get().str() + vord55::GLO_ORDEN.get().str(), "");
 }
 
 // Run without its window's condition, the statement is refused: it is copied to the clipboard and
