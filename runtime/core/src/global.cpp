@@ -64,6 +64,7 @@ namespace {
 struct Scopes {
   std::mutex m;
   std::vector<detail::ScopedGlobal*> globals;
+  std::vector<detail::Inherited*> inherited;
   std::unordered_map<std::string, GlobalScope> rules;  // by upper-case name
 };
 
@@ -102,6 +103,7 @@ void ScopedGlobal::enlist() {
     std::lock_guard lock(s.m);
     if (auto it = s.rules.find(upper(name_)); it != s.rules.end()) scope_.store(it->second);
     s.globals.push_back(this);
+    s.inherited.push_back(this);
   }
   listed_ = true;
   Registry::global().add(name_, this);
@@ -118,6 +120,19 @@ void ScopedGlobal::delist() {
   Scopes& s = scopes();
   std::lock_guard lock(s.m);
   std::erase(s.globals, this);
+  std::erase(s.inherited, static_cast<Inherited*>(this));
+}
+
+void Inherited::join_inheritance() {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  s.inherited.push_back(this);
+}
+
+void Inherited::leave_inheritance() {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  std::erase(s.inherited, this);
 }
 
 std::uint64_t window_thread() {
@@ -132,7 +147,7 @@ std::uint64_t new_window_thread() {
 void inherit_window_values(std::uint64_t from, std::uint64_t to) {
   Scopes& s = scopes();
   std::lock_guard lock(s.m);
-  for (ScopedGlobal* g : s.globals) g->inherit(from, to);
+  for (Inherited* g : s.inherited) g->inherit(from, to);
 }
 
 void adopt_window_thread(std::uint64_t id) {
@@ -143,7 +158,7 @@ void forget_window_values(std::uint64_t thread) {
   if (thread == 0) return;
   Scopes& s = scopes();
   std::lock_guard lock(s.m);
-  for (ScopedGlobal* g : s.globals) g->forget(thread);
+  for (Inherited* g : s.inherited) g->forget(thread);
 }
 
 }  // namespace detail

@@ -202,6 +202,47 @@ struct Monthly {
   }
 };
 
+TEST(GlobalsMT, AWindowQueueIsEachWindowsOwnFromItsStartersRows) {
+  static rt::WindowQueue<Monthly> QCL;
+  auto add = [](const char* campot) {
+    QCL.with([&](rt::Queue<Monthly>& q) {
+      q.clear();
+      q.buffer.CAMPOT = campot;
+      q.add();
+    });
+  };
+  auto rows = [] {
+    return QCL.with([](const rt::Queue<Monthly>& q) {
+      std::string out;
+      for (const auto& r : q.rows()) out += rt::clip(r.CAMPOT.view()) + ";";
+      return out;
+    });
+  };
+  add("AREA1");
+  std::string a_start, a_end, b_start;
+  Seen seen;
+  ASSERT_TRUE(rt::start_thread([&] {
+    a_start = rows();
+    add("AREA2");  // this window's own classification
+    seen.put("A added", "");
+    seen.wait_for("B done");
+    a_end = rows();
+  }));
+  seen.wait_for("A added");
+  ASSERT_TRUE(rt::start_thread([&] {
+    b_start = rows();
+    QCL.free();
+    add("AREA9");
+    seen.put("B done", "");
+  }));
+  ASSERT_TRUE(rt::wait_for_threads(30000));
+  EXPECT_EQ(a_start, "AREA1;");
+  EXPECT_EQ(a_end, "AREA1;AREA2;");
+  EXPECT_EQ(b_start, "AREA1;");
+  EXPECT_EQ(rows(), "AREA1;");
+  QCL.free();
+}
+
 TEST(GlobalsMT, SharedQueueAccumulatesFromManyThreads) {
   // The monthly statistics step (look up by key, add or sum and put back) as one locked step.
   static rt::SharedQueue<Monthly> QRC;

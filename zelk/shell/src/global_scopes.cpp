@@ -83,7 +83,6 @@ constexpr GlobalDecision kDecisions[] = {
     {"GLO:FILTRADO", W},
     {"GLO:ORDEN", W},
     {"GLO:INDICE", W},
-    {"GLO:CIA_TRC", W},
     {"GLO:CIA_TRC_D", W},
     {"GLO:CIA_TRC_H", W},
     // The company a report prints: a report that prints another company's name changes only its

@@ -51,15 +51,26 @@ void adopt_window_thread(std::uint64_t id);
 // A thread's copies dropped (its end, or a start that failed).
 void forget_window_values(std::uint64_t thread);
 
-// What every Global is to the runtime, whatever its value type.
-class ScopedGlobal : public Variable {
+// What a started thread takes a copy of from its starter, and drops at its end.
+class Inherited {
+ public:
+  // The value `from` sees becomes the value of thread `to`.
+  virtual void inherit(std::uint64_t from, std::uint64_t to) = 0;
+  virtual void forget(std::uint64_t thread) = 0;
+
+ protected:
+  ~Inherited() = default;
+  // In from the end of the derived constructor, out at the start of the derived destructor.
+  void join_inheritance();
+  void leave_inheritance();
+};
+
+// What every Global is to the runtime, whatever its value type (only a Window global inherits).
+class ScopedGlobal : public Variable, public Inherited {
  public:
   GlobalScope scope() const { return scope_.load(std::memory_order_acquire); }
   void set_scope(GlobalScope s) { scope_.store(s, std::memory_order_release); }
   const std::string& name() const { return name_; }
-  // The value `from` sees becomes the value of thread `to` (Window scope only).
-  virtual void inherit(std::uint64_t from, std::uint64_t to) = 0;
-  virtual void forget(std::uint64_t thread) = 0;
 
  protected:
   explicit ScopedGlobal(const char* name) : name_(name) {}
