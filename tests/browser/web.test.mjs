@@ -298,11 +298,15 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     assert.ok(moved.y > bar.y + 300, JSON.stringify([bar, moved]));
     assert.notEqual(await first.getAttribute("data-window"), await second.getAttribute("data-window"));
 
-    await fillParameters(page, d, first);
-    await d.input(first, "?GLO:DESDE").fill("0001");
-    await d.input(first, "?GLO:DESDE").press("Tab");
-    await d.input(first, "?GLO:HASTA").fill("0010");
-    await d.input(first, "?GLO:HASTA").press("Tab");
+    // Each window has parameters of its own: the second starts blank and gets its own range.
+    for (const [win, from, to] of [[first, "0001", "0010"], [second, "0011", "0020"]]) {
+      await fillParameters(page, d, win);
+      await d.input(win, "?GLO:DESDE").fill(from);
+      await d.input(win, "?GLO:DESDE").press("Tab");
+      await d.input(win, "?GLO:HASTA").fill(to);
+      await d.input(win, "?GLO:HASTA").press("Tab");
+    }
+    await assertValue(d.input(first, "?GLO:HASTA"), "0010");
 
     // A report from each window; both previews stay open together.
     for (const win of [first, second]) {
