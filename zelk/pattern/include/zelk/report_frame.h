@@ -110,6 +110,8 @@ class StandardReport {
   // A report whose LineFile opens with a heading line writes it here, right after the file was
   // recreated empty (Line() + AddLine()).
   virtual void LineFileHeading() {}
+  // The detail band whose height the page list's first line gives; empty: the first detail band.
+  virtual std::string_view PageListDetail() const { return {}; }
 
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();
