@@ -2,12 +2,12 @@
 // listing; "Informe" calls the listing by concept or by account, detailed or summary.
 #include "concept_range_window.h"
 #include "foska/foska.h"
+#include "zelk/definition_windows.h"
 #include "zelk/procedures.h"
 
 namespace zelk {
-namespace {
 
-const DialogSpec& wincptcont_spec() {
+const DialogSpec& accounting_definition_window() {
   static const DialogSpec form = [] {
     DialogSpec s;
     s.procedure_key = "wel:WinCptCont";
@@ -30,8 +30,7 @@ const DialogSpec& wincptcont_spec() {
   return form;
 }
 
-// The kind of listing is compared in capitals.
-const Router& wincptcont_router() {
+const Router& accounting_definition_routes() {
   static const Router router{"?BUTTON2",
                              {{{{"LOC:DETALLE", "1"}, {"LOC:TIP_INF", "Concepto"}}, "WEL:RPTCPTCONT"},
                               {{{"LOC:DETALLE", "1"}}, "WEL:RPTCCUCONT"},
@@ -41,13 +40,15 @@ const Router& wincptcont_router() {
   return router;
 }
 
+namespace {
+
 void WEL_WINCPTCONT() {
   BYTE LOC_DETALLE = 0;
   CString<21> LOC_TIP_INF;
   rt::Bindings vars;
   vars.bind_value("LOC:DETALLE", LOC_DETALLE);
   vars.bind_value("LOC:TIP_INF", LOC_TIP_INF);
-  RunDialog<ConceptRangeWindow>(wincptcont_spec(), vars, wincptcont_router());
+  RunDialog<ConceptRangeWindow>(accounting_definition_window(), vars, accounting_definition_routes());
 }
 
 const ProcedureRegistration registration{"WEL:WINCPTCONT", [](std::string_view) { WEL_WINCPTCONT(); }};
