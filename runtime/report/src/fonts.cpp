@@ -178,13 +178,14 @@ std::vector<std::string> wrap_text(const WmfFont& f, std::string_view utf8, int 
   const double limit = width * 1000.0 / f.height + 0.01;  // at em 1000, as fit_text
   auto a = [&](char c) { return static_cast<double>(adv[static_cast<unsigned char>(c)]); };
   std::vector<std::string> lines;
-  const std::string text = to_cp1252(utf8);
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view para(text.data() + start, end - start);
-    if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = utf8.find('\n', start);
+    if (end == std::string_view::npos) end = utf8.size();
+    std::string_view line = utf8.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
+    const std::string cp1252 = to_cp1252(line);
+    const std::string_view para = cp1252;
     if (clip(para).empty()) {
       lines.emplace_back();
       continue;
