@@ -7,6 +7,7 @@
 #include <charconv>
 #include <vector>
 
+#include "one_pass_report.h"
 #include "pasko/pasko.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
@@ -92,9 +93,9 @@ LONG whole_number(std::string_view s) {
 // WEL:NOM651: every concept read once by one statement, ordered in memory by type (as text) and
 // effective priority (as a number), stable among equals, then each fetched again by its code and
 // printed; a concept removed meanwhile is passed over.
-class NOM651 final : public ConceptListing {
+class NOM651 final : public OnePassReport<ConceptListing> {
  public:
-  NOM651() : ConceptListing(kMember) {}
+  NOM651() : OnePassReport(kMember) {}
 
  private:
   static inline const ListingMember kMember{.procedure = "WEL:NOM651", .primary = "VSV"};
@@ -116,11 +117,6 @@ class NOM651 final : public ConceptListing {
   void CloseFiles() override {
     Relate_CPT.Close();
     Relate_VSV.Close();
-  }
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string&) override {
-    filter = one_pass_filter();
-    return true;
   }
   LONG Priority() const override { return LOC_PRIORIDAD; }
   std::string ProgressText() const override { return CPT.CONCEPTO.clip() + " " + CPT.DESCRIPCION.clip(); }

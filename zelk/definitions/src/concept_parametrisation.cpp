@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "concept_range_window.h"
-#include "foska/foska.h"
+#include "one_pass_report.h"
 #include "pasko/pasko.h"
 #include "rt/picture.h"
 #include "vord55/vord55.h"
@@ -20,20 +20,9 @@ using namespace vord55;
 
 const DialogSpec& wincptcvr_spec() {
   static const DialogSpec form = [] {
-    DialogSpec s;
-    s.procedure_key = "Zelk:WinCptCVR";
-    s.procedure = "ZELK:WINCPTCVR";
-    s.module = "ZELK105";
-    s.control_names = {"?glo:cpt_d", "?CallLookup", "?glo:cpt_h", "?CallLookup:2", "?Button2", "?Cancel"};
-    s.close_button = "?CANCEL";
-    s.relate_file = "CPT";
+    DialogSpec s = ConceptRangeForm("Zelk:WinCptCVR", "ZELK:WINCPTCVR", "ZELK105");
     s.use_files = {"CVR"};
     s.ask_defaults = {{"GLO:SALTO", "1"}};  // ticked at every opening
-    s.lists[1] = foska::FSK_SLCCPT;
-    s.lists[2] = foska::FSK_SLCCPT;
-    s.file_lookups.push_back({"?GLO:CPT_D", "?CALLLOOKUP", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {},
-                              RangeRule{RangeRule::When::ToNotAbove, {{"GLO:CPT_H", "GLO:CPT_D"}}}});
-    s.file_lookups.push_back({"?GLO:CPT_H", "?CALLLOOKUP:2", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {}, {}});
     return s;
   }();
   return form;
@@ -51,7 +40,7 @@ bool day_number(std::string_view s, LONG& day) {
   return !t.empty() && ec == std::errc() && end == t.data() + t.size();
 }
 
-class RPTCPTCVR final : public StandardReport {
+class RPTCPTCVR final : public OnePassReport<StandardReport> {
  public:
   std::string_view ProcedureKey() const override { return "Zelk:RptCptCVR"; }
   std::string_view ProcedureName() const override { return "ZELK:RPTCPTCVR"; }
@@ -73,11 +62,6 @@ class RPTCPTCVR final : public StandardReport {
   void CloseFiles() override {
     Relate_CPT.Close();
     Relate_VSV.Close();
-  }
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string&) override {
-    filter = one_pass_filter();
-    return true;
   }
   int LogoControl() const override { return 1; }
   void ReportProperties(rt::report::Report& report) override {

@@ -3,11 +3,33 @@
 // "Diligencie campos de Pantalla" and the focus back on the first concept.
 #pragma once
 
+#include <string>
+
+#include "foska/foska.h"
 #include "rt/ui/display.h"
 #include "zelk/dialog_manager.h"
 #include "zelk/globals.h"
 
 namespace zelk {
+
+// What the two windows share: the rules over the same labels, "Cancelar" closing, CPT opened,
+// both concepts looked up in FSK:SLCCPT, and after the first one a blank or lower last concept
+// taking its value (a last concept is taken as typed).
+inline DialogSpec ConceptRangeForm(std::string procedure_key, std::string procedure, std::string module) {
+  DialogSpec s;
+  s.procedure_key = std::move(procedure_key);
+  s.procedure = std::move(procedure);
+  s.module = std::move(module);
+  s.control_names = {"?glo:cpt_d", "?CallLookup", "?glo:cpt_h", "?CallLookup:2", "?Button2", "?Cancel"};
+  s.close_button = "?CANCEL";
+  s.relate_file = "CPT";
+  s.lists[1] = foska::FSK_SLCCPT;
+  s.lists[2] = foska::FSK_SLCCPT;
+  s.file_lookups.push_back({"?GLO:CPT_D", "?CALLLOOKUP", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {},
+                            RangeRule{RangeRule::When::ToNotAbove, {{"GLO:CPT_H", "GLO:CPT_D"}}}});
+  s.file_lookups.push_back({"?GLO:CPT_H", "?CALLLOOKUP:2", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {}, {}});
+  return s;
+}
 
 class ConceptRangeWindow final : public DialogManager {
  public:

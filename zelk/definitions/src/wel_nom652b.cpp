@@ -2,6 +2,7 @@
 // WEL:NOM652BR, which lists grouping by grouping its concepts with their sign and percentage, read
 // by one statement, and offers the grid export.
 #include "foska/foska.h"
+#include "one_pass_report.h"
 #include "pasko/pasko.h"
 #include "vord55/vord55.h"
 #include "zelk/dialog_manager.h"
@@ -34,7 +35,7 @@ const DialogSpec& nom652b_spec() {
   return form;
 }
 
-class NOM652BR final : public StandardReport {
+class NOM652BR final : public OnePassReport<StandardReport> {
  public:
   std::string_view ProcedureKey() const override { return "wel:nom652br"; }
   std::string_view ProcedureName() const override { return "WEL:NOM652BR"; }
@@ -52,11 +53,6 @@ class NOM652BR final : public StandardReport {
   void CloseFiles() override {
     Relate_AGC.Close();
     Relate_VSV.Close();
-  }
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string&) override {
-    filter = one_pass_filter();
-    return true;
   }
   int LogoControl() const override { return 1; }
 

@@ -1,7 +1,6 @@
 // WEL:WINCPTCONT, "Definicion de Contabilizacion": a concept range, "Detallado ?" and the kind of
 // listing; "Informe" calls the listing by concept or by account, detailed or summary.
 #include "concept_range_window.h"
-#include "foska/foska.h"
 #include "zelk/definition_windows.h"
 #include "zelk/procedures.h"
 
@@ -9,22 +8,9 @@ namespace zelk {
 
 const DialogSpec& accounting_definition_window() {
   static const DialogSpec form = [] {
-    DialogSpec s;
-    s.procedure_key = "wel:WinCptCont";
-    s.procedure = "WEL:WINCPTCONT";
-    s.module = "ZELK067";
-    s.control_names = {"?glo:cpt_d", "?CallLookup", "?glo:cpt_h", "?CallLookup:2", "?Button2", "?Cancel"};
-    s.close_button = "?CANCEL";
-    s.relate_file = "CPT";
+    DialogSpec s = ConceptRangeForm("wel:WinCptCont", "WEL:WINCPTCONT", "ZELK067");
     s.use_files = {"PUC", "PUCR"};
     s.ask_defaults = {{"LOC:TIP_INF", "Concepto"}};
-    s.lists[1] = foska::FSK_SLCCPT;
-    s.lists[2] = foska::FSK_SLCCPT;
-    // After the first concept a blank or lower last concept takes its value; the last concept is
-    // taken as typed.
-    s.file_lookups.push_back({"?GLO:CPT_D", "?CALLLOOKUP", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {},
-                              RangeRule{RangeRule::When::ToNotAbove, {{"GLO:CPT_H", "GLO:CPT_D"}}}});
-    s.file_lookups.push_back({"?GLO:CPT_H", "?CALLLOOKUP:2", 1, "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", {}, {}});
     return s;
   }();
   return form;
