@@ -11,14 +11,26 @@ namespace zelk {
 
 using namespace vord55;
 
-void read_period(std::string_view ano, std::string_view mes, std::string_view prd) {
+namespace {
+void period_key(std::string_view ano, std::string_view mes, std::string_view prd) {
   Access_CPR.clear();
   CPR.TIPO_NOM = rt::upper(GLO_TIPO_NOM.get().clip());
   CPR.CLASE_NOM = rt::upper(GLO_CLASE_NOM.get().clip());
   CPR.ANO = ano;
   CPR.MES = mes;
   CPR.PERIODO = prd;
+}
+}  // namespace
+
+void read_period(std::string_view ano, std::string_view mes, std::string_view prd) {
+  period_key(ano, mes, prd);
   if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+}
+
+void read_period(std::string_view ano, std::string_view mes, std::string_view prd,
+                 rt::data::FetchMemo<CPR_Record>& periods) {
+  period_key(ano, mes, prd);
+  if (!periods.Fetch(Access_CPR, CPR_CPRLLAVE)) Access_CPR.clear();
 }
 
 std::string period_range_text() {

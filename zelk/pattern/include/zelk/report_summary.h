@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/data/fetch_memo.h"
 #include "rt/decimal.h"
 #include "rt/queue.h"
 #include "rt/record.h"
+#include "vord55/tables_payroll.h"
 #include "rt/registry.h"
 #include "rt/text.h"
 #include "zelk/report_frame.h"
@@ -24,6 +26,9 @@ namespace zelk {
 // Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped, upper-cased) for a period; a
 // missing row leaves the buffer cleared.
 void read_period(std::string_view ano, std::string_view mes, std::string_view prd);
+// The same through the run's memo of the periods read (a report that reads the period per row).
+void read_period(std::string_view ano, std::string_view mes, std::string_view prd,
+                 rt::data::FetchMemo<vord55::CPR_Record>& periods);
 
 // "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."). Leaves CPR
 // holding the to-period (or cleared).
