@@ -105,9 +105,11 @@ class Bench {
   }
 
   // Runs a report, checks that it completed and its LineFile, and prints its figures.
-  Ran report(const Report& r, const std::string& db, const std::string& suffix = {}) {
+  // `refused_export`: the run ends "con errores" because its export is refused (and said so).
+  Ran report(const Report& r, const std::string& db, const std::string& suffix = {}, bool refused_export = false) {
     Ran ran = run_report(s_, r, db, suffix);
     const std::string what = r.id + suffix;
+    if (refused_export && ran.with_errors) ran.completed = true;
     if (!ran.completed) {
       failures_.add(what, "no se completó (código " + std::to_string(ran.outcome.code) + "): " + last_lines(ran.out));
       return ran;
@@ -208,14 +210,18 @@ class Bench {
     if (excel.completed)
       if (std::string bad = check_excel(excel.folder / "wel_acu610r.xlsx", rows); !bad.empty())
         failures_.add("610R-EXCEL", bad);
-    Ran every = report(by_concept("610R-todas", "Archivo", {"GLO:SINNOM=1"}, "EXCEL"), db, "-EXCEL");
+    Ran every = report(by_concept("610R-todas", "Archivo", {"GLO:SINNOM=1"}, "EXCEL"), db, "-EXCEL", true);
     if (every.completed) {
       const long all = line_count(every.base.string() + ".syt");
       const bool refused = every.out.find("1048576") != std::string::npos ||
                            every.out.find("1.048.576") != std::string::npos;
-      if (all > 1048574 && (!refused || fs::exists(every.folder / "wel_acu610r.xlsx")))
-        failures_.add("610R-todas-EXCEL", "una hoja de " + std::to_string(all) + " filas no se rechazó: " +
-                                              last_lines(every.out));
+      if (all > 1048574) {
+        if (!refused || !every.with_errors || fs::exists(every.folder / "wel_acu610r.xlsx"))
+          failures_.add("610R-todas-EXCEL", "una hoja de " + std::to_string(all) + " filas no se rechazó: " +
+                                                last_lines(every.out));
+      } else if (std::string bad = check_excel(every.folder / "wel_acu610r.xlsx", all); !bad.empty()) {
+        failures_.add("610R-todas-EXCEL", bad);
+      }
     }
     if (!s_.pg.empty()) server(archivo, r630);
     std::string worst;

@@ -56,6 +56,7 @@ struct Ran {
   std::string out;      // what zelk printed
   int pages = 0;        // the preview's page count
   bool completed = false;
+  bool with_errors = false;  // ran to its end, an output not delivered (a refused export)
 };
 
 // Runs the report on `db` (a SQLite file or a connection string) into out/<id>[suffix].

@@ -78,7 +78,8 @@ Ran run_report(const Setup& s, const Report& r, const std::string& db, const std
   // the export lands there too, as the export window's name says.
   ran.outcome = run_program(argv, ran.folder / "zelk.out", {}, ran.folder);
   ran.out = read_text(ran.folder / "zelk.out");
-  ran.completed = ran.outcome.code == 0 && ran.out.find("\n  completado") != std::string::npos;
+  ran.completed = ran.outcome.code == 0 && ran.out.find("\n  completado\n") != std::string::npos;
+  ran.with_errors = ran.outcome.code == 5 && ran.out.find("\n  completado con errores") != std::string::npos;
   std::smatch m;
   if (std::regex_search(ran.out, m, std::regex(R"(vista previa "[^"]*": (\d+) p)"))) ran.pages = std::stoi(m[1]);
   return ran;

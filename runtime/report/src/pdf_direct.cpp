@@ -27,6 +27,7 @@
 
 #include "pango_setup.h"
 #include "rt/report/fonts.h"
+#include "rt/whole_file.h"
 
 namespace rt::report::detail {
 
@@ -78,7 +79,7 @@ struct FontFile {
 
 class Writer {
  public:
-  explicit Writer(std::FILE* out) : out_(out) {
+  explicit Writer(rt::WholeFile& out) : out_(out) {
     ctx_ = new_measuring_context();
     FT_Init_FreeType(&ft_);
   }
@@ -194,9 +195,19 @@ class Writer {
 
  private:
   void put(std::string_view s) {
-    if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) ok_ = false;
+    buffer_.append(s);
     offset_ += static_cast<long>(s.size());
+    if (buffer_.size() >= (1u << 20)) flush();
   }
+
+ public:
+  bool flush() {
+    if (!buffer_.empty() && !out_.write(buffer_)) ok_ = false;
+    buffer_.clear();
+    return ok_;
+  }
+
+ private:
   int new_object() {
     objects_.push_back(0);
     return static_cast<int>(objects_.size());
@@ -426,7 +437,8 @@ class Writer {
     c += "cm /Im" + std::to_string(obj) + " Do Q\n";
   }
 
-  std::FILE* out_;
+  rt::WholeFile& out_;
+  std::string buffer_;
   bool ok_ = true;
   long offset_ = 0;
   std::vector<long> objects_;
@@ -442,32 +454,28 @@ class Writer {
 
 DirectPdf write_pdf_direct(const std::vector<std::string>& page_files, const std::string& pdf_path,
                            Status& error) {
-  std::FILE* out = std::fopen(pdf_path.c_str(), "wb");
-  if (!out) {
-    error = Status::error(Fault::Io, "No se pudo escribir " + pdf_path);
+  // Written beside its name and renamed into place only when whole.
+  rt::WholeFile out;
+  if (!out.open(pdf_path)) {
+    error = Status::error(Fault::Io, "No se pudo escribir " + pdf_path + ": " + out.error());
     return DirectPdf::Failed;
   }
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   DirectPdf result = DirectPdf::Written;
-  {
-    Writer w(out);
-    if (!w.start()) result = DirectPdf::Failed;
-    WmfPage page;
-    for (std::size_t i = 0; i < page_files.size() && result == DirectPdf::Written; ++i) {
-      if (Status s = read_wmf_file(page_files[i], page); !s) {
-        error = s;
-        result = DirectPdf::Failed;
-        break;
-      }
-      result = w.page(page);
+  Writer w(out);
+  if (!w.start()) result = DirectPdf::Failed;
+  WmfPage page;
+  for (std::size_t i = 0; i < page_files.size() && result == DirectPdf::Written; ++i) {
+    if (Status s = read_wmf_file(page_files[i], page); !s) {
+      error = s;
+      result = DirectPdf::Failed;
+      break;
     }
-    if (result == DirectPdf::Written && !w.finish()) result = DirectPdf::Failed;
+    result = w.page(page);
   }
-  if (std::fclose(out) != 0 && result == DirectPdf::Written) result = DirectPdf::Failed;
-  if (result == DirectPdf::Failed && error.ok()) error = Status::error(Fault::Io, "No se pudo escribir " + pdf_path);
-  if (result != DirectPdf::Written) ::unlink(pdf_path.c_str());
-  return result;
+  if (result == DirectPdf::Written && !(w.finish() && w.flush() && out.commit())) result = DirectPdf::Failed;
+  if (result == DirectPdf::Failed && error.ok())
+    error = Status::error(Fault::Io, "No se pudo escribir " + pdf_path + ": " + out.error());
+  return result;  // a file that is not whole goes with `out`
 }
 
 }  // namespace rt::report::detail
