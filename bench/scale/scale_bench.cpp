@@ -68,6 +68,7 @@ std::string fixed(double v, int decimals = 2) {
 struct Goal {
   std::string run, measured, goal;
   bool met = false;
+  bool measured_only = false;  // a figure without a bound
 };
 
 class Bench {
@@ -298,7 +299,7 @@ class Bench {
       const double st = replay(it.r.id + "-pg", ran, line_count(ran.base.string() + ".syt"), true);
       const double r = st > 0 ? ran.outcome.seconds / st : 0;
       goals_.push_back({it.goal, fixed(r) + "× (" + fixed(ran.outcome.seconds, 1) + " s ÷ " + fixed(st, 1) + " s)",
-                        "(informado)", true});
+                        "ninguna: se informa", true, true});
     }
   }
 
@@ -313,7 +314,7 @@ class Bench {
     std::size_t w = 0;
     for (auto& g : goals_) w = std::max(w, g.run.size());
     for (auto& g : goals_)
-      std::cout << "  " << (g.met ? "[cumple]    " : "[no cumple] ") << g.run << std::string(w + 2 - g.run.size(), ' ')
+      std::cout << "  " << (g.measured_only ? "[medido]    " : g.met ? "[cumple]    " : "[no cumple] ") << g.run << std::string(w + 2 - g.run.size(), ' ')
                 << g.measured << "   (meta " << g.goal << ")\n";
     std::cout << std::flush;
   }
