@@ -167,6 +167,8 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
     if (!settings_database(out.settings, kind, target, errors)) return false;
     out.demo = kind == rt::data::Kind::SQLite && out.settings.database.path == out.paths.data / "zelk.db";
   }
+  if (out.demo && out.settings_found)
+    notes.push_back(out.settings_file.string() + ": se usa la base de datos de demostración " + target);
   if (kind == rt::data::Kind::SQLite && !std::filesystem::exists(target)) {
     if (!out.demo) {
       errors.push_back("no existe la base de datos " + target);

@@ -6,6 +6,7 @@
 #include "pasko/pasko.h"
 #include "report_runner.h"
 #include "rt/progress.h"
+#include "rt/stop.h"
 #include "rt/thread.h"
 #include "rt/ui/display.h"
 #include "rt/ui/layout.h"
@@ -160,11 +161,15 @@ LineBuilder StandardReport::Line() {
 }
 
 void StandardReport::AddLine() {
-  if (WritesLineFile()) add_record(ASC4(), faults_);
+  if (!WritesLineFile()) return;
+  // Peers read the file line by line: a line break inside a value would start another record.
+  for (char& c : ASC4().record())
+    if (c == '\n' || c == '\r') c = ' ';
+  add_record(ASC4(), faults_);
 }
 
 bool StandardReport::Stopped() const {
-  if (!runner_) return true;
+  if (!runner_ || rt::stop_requested() != 0) return true;
   if (runner_->Response != 0 && runner_->Response != rt::RequestCompleted) return true;
   return runner_->ReportOpened() && !runner_->Report().status();
 }
