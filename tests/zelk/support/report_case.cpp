@@ -120,14 +120,10 @@ ReportCase parse_case(const std::string& path) {
         if (!(in >> v.slot >> v.from >> v.to)) fail("visible: slot from to");
         c.visible.push_back(v);
       } else if (key == "answer") {
-        static const std::map<std::string, unsigned> buttons = {
-            {"Ok", rt::ui::ButtonOk},        {"Yes", rt::ui::ButtonYes},     {"No", rt::ui::ButtonNo},
-            {"Abort", rt::ui::ButtonAbort},  {"Retry", rt::ui::ButtonRetry}, {"Ignore", rt::ui::ButtonIgnore},
-            {"Cancel", rt::ui::ButtonCancel}};
         const std::size_t blank = value.find(' ');
-        auto b = buttons.find(value.substr(0, blank));
-        if (b == buttons.end() || blank == std::string::npos) fail("answer: Button text-the-box-holds");
-        c.answers.push_back({b->second, trim(value.substr(blank + 1))});
+        const unsigned button = rt::ui::parse_button(value.substr(0, blank));
+        if (button == 0 || blank == std::string::npos) fail("answer: Button text-the-box-holds");
+        c.answers.push_back({button, trim(value.substr(blank + 1))});
       } else
         fail("unknown key " + key);
     } else {
