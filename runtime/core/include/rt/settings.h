@@ -7,8 +7,12 @@
 //   password-file = ~/.config/zelk/db.pass           ; postgresql; readable only by the user
 //   [user]
 //   user = ... ; application = ... ; group = ... ; company = ... ; cnfopcion = ... ; company-name = ...
+//   company-level = Sucursal          ; the classification that names the company of a structured employer
+//   company-structure = S             ; not blank: the employer is structured (company-level takes part)
 //   [output]
 //   folder = ~/informes               ; default ~/zelk-output
+//   web-folder = ~/informes/web       ; the web host's result files; default <folder>/web/
+//   run-log = ~/informes/RRU.TXT      ; the run log; default <folder>/RRU.TXT
 //   [mail]
 //   server = smtp.example.com ; port = 587 ; starttls = yes ; sender = ... ; recipients = a@x, b@y
 //   user = ... ; password-file = ~/.config/zelk/mail.pass
@@ -47,10 +51,14 @@ struct UserSettings {
   std::string company;
   std::string cnfopcion;
   std::string company_name;
+  std::string company_level;      // GLO:TRCINDICECIA
+  std::string company_structure;  // GLO:ACTIVAEMPRESTRUC
 };
 
 struct OutputSettings {
   std::filesystem::path folder;
+  std::filesystem::path web_folder;  // empty: <folder>/web
+  std::filesystem::path run_log;     // empty: <folder>/RRU.TXT
 };
 
 struct MailSettings {
