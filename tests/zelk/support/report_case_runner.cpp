@@ -88,7 +88,8 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   pasko::ForgetVisibilityRules();
   for (const char* g : kParameters)
-    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text("");
+    if (rt::Variable* v = rt::Registry::global().find(g))
+      if (!v->set_text("")) v->set_real(0);  // a flag takes no empty text
   rt::Registry::global().find("GLO:DRIVERPEGAR")->set_text("||");
   for (const auto& [name, value] : c.globals) {
     rt::Variable* v = rt::Registry::global().find(name);
@@ -134,6 +135,7 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   // "Disco" prints into its file when the preview says print.
   if (c.expect.count("pdf")) s.preview(c.procedure).print();
+  for (const auto& a : c.answers) s.on_message(a.contains, a.button);
   install(s);
   rt::GLOBALRESPONSE = 0;
   ASSERT_EQ(zelk::call_procedure(c.procedure), zelk::CallResult::Done);
