@@ -188,14 +188,20 @@ TEST(WholeValues, CondensedFirstThenOutOfTheBoxAwayFromTheAlignment) {
       EXPECT_EQ(op.clip.x, box_x + c.clip_x);
       EXPECT_EQ(op.clip.w, c.clip_w);
       EXPECT_LE(drawn, c.width + 0.5);
-      // Painted at the width it was measured at: ink inside the text's own extent, none beside it.
-      const std::string png = dir.file("page.png");
+      // Painted at the width it was measured at, on the preview and in the PDF: ink inside the
+      // text's own extent, none beside it.
+      const std::string png = dir.file("page.png"), pdf = dir.file("fit.pdf"), raster = dir.file("fit");
       ASSERT_TRUE(write_png(rpt.pages().file(1), png, 200));
+      ASSERT_TRUE(write_pdf(rpt.pages().files(), pdf));
+      ASSERT_EQ(test::run_command("pdftoppm -png -r 200 -singlefile '" + pdf + "' '" + raster + "'"), 0);
       auto px = [](double thousandths) { return static_cast<int>(thousandths * 200 / 1000); };
       const double from = std::string(c.align) == "right" ? box_right - drawn : box_x;
-      EXPECT_GT(test::dark_pixels(png, px(from), px(1625), px(from + drawn), px(1625 + 177)), 20);
-      EXPECT_EQ(test::dark_pixels(png, px(from + drawn) + 2, px(1600), px(box_right + 500), px(1625 + 200)), 0);
-      EXPECT_EQ(test::dark_pixels(png, px(box_x - 500), px(1600), px(from) - 2, px(1625 + 200)), 0);
+      for (const std::string& image : {png, raster + ".png"}) {
+        SCOPED_TRACE(image);
+        EXPECT_GT(test::dark_pixels(image, px(from), px(1625), px(from + drawn), px(1625 + 177)), 20);
+        EXPECT_EQ(test::dark_pixels(image, px(from + drawn) + 2, px(1600), px(box_right + 500), px(1625 + 200)), 0);
+        EXPECT_EQ(test::dark_pixels(image, px(box_x - 500), px(1600), px(from) - 2, px(1625 + 200)), 0);
+      }
     } else {
       // Out of the box, whole, on the side away from the alignment.
       EXPECT_GT(drawn, c.width);
