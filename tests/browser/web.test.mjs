@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {test} from "node:test";
-import {openBrowser, pdfFirstPageText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
+import {openBrowser, pdfFirstPageText, pdfText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
 
 const WAIT = {timeout: 30000};
 let failures = 0;
@@ -259,7 +259,7 @@ test("a report from the menu to its preview, the printed PDF and the spreadsheet
 
 test("two period-range windows at once, a report from each, menus by keyboard", async () => {
   const zelk = await startZelk();
-  const {browser, page, problems} = await openBrowser();
+  const {browser, context, page, problems} = await openBrowser();
   try {
     const d = desk(page);
     await page.goto(zelk.url);
@@ -298,24 +298,38 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     assert.ok(moved.y > bar.y + 300, JSON.stringify([bar, moved]));
     assert.notEqual(await first.getAttribute("data-window"), await second.getAttribute("data-window"));
 
-    // Each window has parameters of its own: the second starts blank and gets its own range.
-    for (const [win, from, to] of [[first, "0001", "0010"], [second, "0011", "0020"]]) {
+    // Each window has parameters of its own. The first asks for its report and leaves the
+    // destination dialog open while the second gets another range and asks for its own; then
+    // both dialogs are accepted.
+    const ranges = [["0001", "0010"], ["0011", "0020"]];
+    const dests = d.panel("O_GETDEV");
+    for (const [k, win] of [first, second].entries()) {
       await fillParameters(page, d, win);
-      await d.input(win, "?GLO:DESDE").fill(from);
+      await d.input(win, "?GLO:DESDE").fill(ranges[k][0]);
       await d.input(win, "?GLO:DESDE").press("Tab");
-      await d.input(win, "?GLO:HASTA").fill(to);
+      await d.input(win, "?GLO:HASTA").fill(ranges[k][1]);
       await d.input(win, "?GLO:HASTA").press("Tab");
-    }
-    await assertValue(d.input(first, "?GLO:HASTA"), "0010");
-
-    // A report from each window; both previews stay open together.
-    for (const win of [first, second]) {
       await win.locator(".titlebar .title").click();
       await win.locator("button", {hasText: "Informe"}).click();
-      const dest = d.panel("O_GETDEV");
-      await dest.waitFor(WAIT);
-      await dest.locator("button", {hasText: "Aceptar"}).click();
-      await dest.waitFor({state: "detached"});
+      await page.waitForFunction((n) => document.querySelectorAll(".panel[data-procedure='O_GETDEV']").length === n,
+                                 k + 1, WAIT);
+      if (k === 0) {
+        // The open dialog moves aside by its title bar, off the second window.
+        const title = await dests.first().locator(".titlebar").boundingBox();
+        await page.mouse.move(title.x + 100, title.y + 10);
+        await page.mouse.down();
+        await page.mouse.move(title.x + 560, title.y + 10, {steps: 5});
+        await page.mouse.up();
+      }
+    }
+    await assertValue(d.input(first, "?GLO:HASTA"), "0010");
+    // A report from each window; both previews stay open together.
+    for (let k = 0; k < 2; k++) {
+      // By the keyboard: the first preview may already cover the other dialog.
+      await dests.first().locator("button", {hasText: "Aceptar"}).focus();
+      await page.keyboard.press("Enter");
+      await page.waitForFunction((n) => document.querySelectorAll(".panel[data-procedure='O_GETDEV']").length === n,
+                                 1 - k, WAIT);
     }
     await page.waitForFunction(() => document.querySelectorAll(".panel.preview").length === 2, null, {timeout: 60000});
     const previews = page.locator(".panel.preview");
@@ -324,7 +338,24 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
                                  i, WAIT);
     await page.waitForFunction(() => [...document.querySelectorAll(".panel.preview img.page")]
       .every((img) => img.complete && img.naturalWidth > 300), null, WAIT);
+    // Neither progress window stays behind its preview.
+    assert.equal(await page.locator(".panel .progress").count(), 0);
     await screenshot(page, "two-windows.png");
+    // Each preview prints the concepts of one window's range, and each range has its preview.
+    const state = await page.evaluate(async () => (await fetch("/api/state")).json());
+    assert.equal(state.previews.length, 2);
+    const printed = [];
+    for (const p of state.previews) {
+      const pdf = await context.request.get(new URL(`/api/preview/${p.id}/document.pdf`, zelk.url).href);
+      assert.equal(pdf.status(), 200);
+      const concepts = [...pdfText(await pdf.body()).matchAll(/Concepto\s*:\s+(\d{4})/g)].map((m) => m[1]);
+      assert.ok(concepts.length > 0, `preview ${p.id} prints no concept`);
+      const range = ranges.find(([from, to]) => concepts[0] >= from && concepts[0] <= to);
+      assert.ok(range, `preview ${p.id} starts at concept ${concepts[0]}`);
+      assert.ok(concepts.every((c) => c >= range[0] && c <= range[1]), `preview ${p.id}: ${concepts}`);
+      printed.push(range[0]);
+    }
+    assert.deepEqual(printed.sort(), ["0001", "0011"]);
     // Closing the menu leaves the windows it started, and their previews, open.
     const menu = page.locator(".panel[data-procedure='WELK:MNU']");
     await menu.locator(".titlebar .title").click();
