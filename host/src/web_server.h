@@ -6,6 +6,7 @@
 // the front end's folder, read once at start, and from the files this run wrote (by index).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ class WebServer {
   int port() const { return port_; }
   // The address to open: http://127.0.0.1:<port>/?token=<token>
   std::string url() const;
+  // Routes of other parts of the host, added at start() after the server's own, behind the same
+  // checks.
+  void add_routes(std::function<void(httplib::Server&)> add) { extra_routes_ = std::move(add); }
 
  private:
   struct Asset {
@@ -52,6 +56,7 @@ class WebServer {
   std::thread thread_;
   int port_ = 0;
   std::string token_, session_;
+  std::function<void(httplib::Server&)> extra_routes_;
 };
 
 }  // namespace host::web
