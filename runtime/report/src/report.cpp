@@ -345,6 +345,16 @@ bool Report::set_image(int n, const std::string& path, std::string* why) {
   return true;
 }
 
+bool Report::reset_image(int n) {
+  if (n < 1 || n > highest_control()) return false;
+  ControlState& c = impl_->controls[static_cast<std::size_t>(n - 1)];
+  const Control& def = impl_->layout.bands[static_cast<std::size_t>(c.band)].controls[c.index];
+  if (def.kind != ControlKind::Image) return false;
+  c.dib = impl_->image_dib(find_image(impl_->options.image_folder, def.text), c.rect, nullptr);
+  if (!c.dib) c.dib = impl_->image_dib_default(c.rect);
+  return true;
+}
+
 Status Report::set_page_after(std::string_view band, bool on) {
   const int b = impl_->layout.band_index(band);
   if (b < 0) return Status::error(Fault::Control, "the report has no band " + std::string(band));

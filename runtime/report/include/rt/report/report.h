@@ -58,6 +58,8 @@ class Report {
   // Image control n shows the file when it is an image that can be read; otherwise the control
   // keeps what it shows and the answer is false (with the reason in `why`).
   bool set_image(int n, const std::string& path, std::string* why = nullptr);
+  // Image control n shows the layout's own image again (the built-in logo when that cannot be read).
+  bool reset_image(int n);
 
   // Band properties, by band name ("?RPT:FOOTER").
   Status set_page_after(std::string_view band, bool on);
