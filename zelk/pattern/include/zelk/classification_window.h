@@ -1,0 +1,35 @@
+// The parameter windows that work on the process-wide classification queue GLO:QCL (the
+// cost-centre windows: their cost-centre entries take the code table of its entry "Ccosto"): at
+// every opening the queue is emptied and refilled with the classification fields of a table
+// prefix ("EMP", "APE"); at closing it is emptied, before the standard closing, whatever another
+// window keeps in it at that moment.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "zelk/dialog_manager.h"
+
+namespace zelk {
+
+// GLO:QCL emptied, then filled by PASKO with the classification fields of the table prefix.
+void LoadClassificationFields(std::string_view prefix);
+
+class ClassificationWindow : public DialogManager {
+ public:
+  ClassificationWindow(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars,
+                       std::string prefix)
+      : DialogManager(window, form, vars), prefix_(std::move(prefix)) {}
+
+  int Kill() override;
+
+ protected:
+  // The window's own defaults first (a derived window sets them, then calls this), then the
+  // classification fields; the window is displayed.
+  void PrimeWindow() override;
+
+ private:
+  std::string prefix_;
+};
+
+}  // namespace zelk
