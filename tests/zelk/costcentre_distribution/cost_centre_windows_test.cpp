@@ -7,7 +7,7 @@
 #include "rt/registry.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "zelk_test_support.h"
+#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ struct CostCentreWindow {
   const char* to_button;
 };
 
-class CostCentreWindowTest : public zelktest::ModuleTest, public ::testing::WithParamInterface<CostCentreWindow> {
+class CostCentreWindowTest : public zelktest::DistributionTest, public ::testing::WithParamInterface<CostCentreWindow> {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
+    DistributionTest::SetUp();
     for (const char* g : {"GLO:CCOSTO_D", "GLO:CCOSTO_H", "GLO:INDICE"}) set(g, "");
     vord55::GLO_CIAUSR = "01";
     grant(GetParam().key);
@@ -31,12 +31,6 @@ class CostCentreWindowTest : public zelktest::ModuleTest, public ::testing::With
     for (auto [cia, c] : {std::pair{"01", "2101"}, {"01", "2102"}, {"02", "3101"}})
       add("DTX", {{"CIA", cia}, {"INDICE", "Ccosto"}, {"CODIGO", c}});
   }
-  void TearDown() override {
-    vord55::GLO_QCL.free();
-    ModuleTest::TearDown();
-  }
-  static std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
-  static void set(const char* name, const char* value) { rt::Registry::global().find(name)->set_text(value); }
 };
 
 TEST_P(CostCentreWindowTest, ATypedCodeIsCheckedInItsTableAndTheListOpensOnlyWhenItIsMissing) {
@@ -68,8 +62,7 @@ TEST_P(CostCentreWindowTest, ATypedCodeIsCheckedInItsTableAndTheListOpensOnlyWhe
     const char* list = c.per_company == 1 ? "QUENTO:BRWDTX" : "QUENTO:BRWDTS";
     if (c.list == Choose) s.window(list).choose_row("?List", 2).press("?Select");
     if (c.list == Cancel) s.window(list).press("?Cancel");
-    install(s);
-    ASSERT_EQ(zelk::call_procedure(w.procedure), zelk::CallResult::Done);
+    run_window(w.procedure, s);
     EXPECT_EQ(global("GLO:CCOSTO_D"), c.desde_after);
     EXPECT_EQ(global("GLO:CCOSTO_H"), c.hasta_after);
     EXPECT_EQ(headless->last_view(w.title)->focus == headless->last_view(w.title)->find("?GLO:CCOSTO_D")->number,

@@ -11,34 +11,21 @@
 #include "rt/text.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "zelk_test_support.h"
+#include "support/distribution_fixture.h"
 
 namespace {
 
 using rt::ui::Script;
 
-class DistributionStatementTest : public zelktest::ModuleTest {
+class DistributionStatementTest : public zelktest::DistributionTest {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
-    for (auto [g, v] : {std::pair{"GLO:TIPO_NOM", "01"},
-                        {"GLO:CLASE_NOM", "M1"},
-                        {"GLO:ANO_D", "2024"},
-                        {"GLO:MES_D", "01"},
-                        {"GLO:PRD_D", "01"},
-                        {"GLO:ANO_H", "2024"},
-                        {"GLO:MES_H", "03"},
-                        {"GLO:PRD_H", "01"},
-                        {"GLO:CCOSTO_D", "1101"},
-                        {"GLO:CCOSTO_H", "2101"},
-                        {"GLO:CPT_D", "0001"},
-                        {"GLO:CPT_H", "0009"},
-                        {"GLO:E_D", "E001"},
-                        {"GLO:E_H", "E9'"},
-                        {"GLO:AGRUP_CPT_D", "G001Z"},
-                        {"GLO:SINNOM", "0"},
-                        {"GLO:DRIVERPEGAR", "||"}})
-      rt::Registry::global().find(g)->set_text(v);
+    DistributionTest::SetUp();
+    set({{"GLO:TIPO_NOM", "01"}, {"GLO:CLASE_NOM", "M1"}, {"GLO:ANO_D", "2024"}, {"GLO:MES_D", "01"},
+         {"GLO:PRD_D", "01"}, {"GLO:ANO_H", "2024"}, {"GLO:MES_H", "03"}, {"GLO:PRD_H", "01"},
+         {"GLO:CCOSTO_D", "1101"}, {"GLO:CCOSTO_H", "2101"}, {"GLO:CPT_D", "0001"}, {"GLO:CPT_H", "0009"},
+         {"GLO:E_D", "E001"}, {"GLO:E_H", "E9'"}, {"GLO:AGRUP_CPT_D", "G001Z"}, {"GLO:SINNOM", "0"},
+         {"GLO:DRIVERPEGAR", "||"}});
     add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
     add("TNM", {{"TIPO_NOM", "01"}});
     add("CPT", {{"CONCEPTO", "0001"}, {"DESCRIPCION", "Sueldo"}, {"TIPO", "1"}});

@@ -9,7 +9,7 @@
 #include "rt/text.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "zelk_test_support.h"
+#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ using rt::ui::Script;
 
 constexpr const char* kTitle = "Distribucion de Centros de Costo";
 
-class Rdv600Test : public zelktest::ModuleTest {
+class Rdv600Test : public zelktest::DistributionTest {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
+    DistributionTest::SetUp();
     for (const char* g : {"GLO:TIPO_NOM", "GLO:CLASE_NOM", "GLO:ANO_D", "GLO:MES_D", "GLO:PRD_D", "GLO:ANO_H",
                           "GLO:MES_H", "GLO:PRD_H", "GLO:CCOSTO_D", "GLO:CCOSTO_H", "GLO:AGRUP_CPT_D",
                           "GLO:TIPO_INFOR", "GLO:CLASIF_INF"})
@@ -31,23 +31,11 @@ class Rdv600Test : public zelktest::ModuleTest {
     for (const char* m : {"01", "02", "03"})
       add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", "2024"}, {"MES", m}, {"PERIODO", "01"}});
     add("AGC", {{"AGRUPACION", "G001"}, {"DESCRIPCION", "Grupo"}});
-    add("DTR", {{"INDICE", "Ccosto"}, {"IND_CIA", "0"}});
-    for (const char* c : {"1101", "1102", "2101"}) add("DTS", {{"INDICE", "Ccosto"}, {"CODIGO", c}});
+    cost_centre_codes({"1101", "1102", "2101"});
     vord55::Access_CPR.clear();
     vord55::Access_NOM.clear();
   }
-  void TearDown() override {
-    vord55::GLO_QCL.free();
-    ModuleTest::TearDown();
-  }
-  rt::BYTE run(Script& s) {
-    s.on_message("no forma parte de esta versión", rt::ui::ButtonOk);
-    install(s);
-    EXPECT_EQ(zelk::call_procedure("WEL:RDV600"), zelk::CallResult::Done);
-    return rt::GLOBALRESPONSE.get();
-  }
-  static std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
-  static void set(const char* name, const char* value) { rt::Registry::global().find(name)->set_text(value); }
+  rt::BYTE run(Script& s) { return run_window("WEL:RDV600", s); }
   rt::ui::WindowView view() { return *headless->last_view(kTitle); }
 };
 

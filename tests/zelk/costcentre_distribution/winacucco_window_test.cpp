@@ -8,7 +8,7 @@
 #include "rt/text.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "zelk_test_support.h"
+#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ using rt::ui::Script;
 
 constexpr const char* kTitle = "Por Conceptos y Centro de Costos";
 
-class WinAcuCcoTest : public zelktest::ModuleTest {
+class WinAcuCcoTest : public zelktest::DistributionTest {
  protected:
   void SetUp() override {
-    ModuleTest::SetUp();
+    DistributionTest::SetUp();
     for (const char* g : {"GLO:TIPO_NOM", "GLO:CLASE_NOM", "GLO:CPT_D", "GLO:CPT_H", "GLO:ANO_D", "GLO:MES_D",
                           "GLO:PRD_D", "GLO:ANO_H", "GLO:MES_H", "GLO:PRD_H", "GLO:CCOSTO_D", "GLO:CCOSTO_H",
                           "GLO:E_D", "GLO:E_H", "GLO:TIPO_INF"})
@@ -31,38 +31,16 @@ class WinAcuCcoTest : public zelktest::ModuleTest {
       add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", "2024"}, {"MES", m}, {"PERIODO", "01"}});
     for (const char* c : {"0001", "0002", "0003"}) add("CPT", {{"CONCEPTO", c}, {"DESCRIPCION", "Concepto"}});
     for (const char* e : {"E001", "E002", "E003"}) add("EMP", {{"EMPLEADO", e}, {"APELLIDO", "Gómez"}});
-    add("DTR", {{"INDICE", "Ccosto"}, {"IND_CIA", "0"}});
-    for (const char* c : {"1101", "1102", "2101"}) add("DTS", {{"INDICE", "Ccosto"}, {"CODIGO", c}});
+    cost_centre_codes({"1101", "1102", "2101"});
     vord55::Access_CPR.clear();
   }
-  void TearDown() override {
-    vord55::GLO_QCL.free();
-    ModuleTest::TearDown();
-  }
-  rt::BYTE run(Script& s) {
-    s.on_message("no forma parte de esta versión", rt::ui::ButtonOk);
-    install(s);
-    EXPECT_EQ(zelk::call_procedure("WEL:WINACUCCO"), zelk::CallResult::Done);
-    return rt::GLOBALRESPONSE.get();
-  }
-  static std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
-  static void set(const char* name, const char* value) { rt::Registry::global().find(name)->set_text(value); }
+  rt::BYTE run(Script& s) { return run_window("WEL:WINACUCCO", s); }
   rt::ui::WindowView view() { return *headless->last_view(kTitle); }
   // Every range filled in, the payroll left blank.
   static void fill_ranges() {
-    for (auto [g, v] : {std::pair{"GLO:CPT_D", "0001"},
-                        {"GLO:CPT_H", "0003"},
-                        {"GLO:ANO_D", "2024"},
-                        {"GLO:MES_D", "01"},
-                        {"GLO:PRD_D", "01"},
-                        {"GLO:ANO_H", "2024"},
-                        {"GLO:MES_H", "03"},
-                        {"GLO:PRD_H", "01"},
-                        {"GLO:CCOSTO_D", "1101"},
-                        {"GLO:CCOSTO_H", "2101"},
-                        {"GLO:E_D", "E001"},
-                        {"GLO:E_H", "E003"}})
-      set(g, v);
+    set({{"GLO:CPT_D", "0001"}, {"GLO:CPT_H", "0003"}, {"GLO:ANO_D", "2024"}, {"GLO:MES_D", "01"},
+         {"GLO:PRD_D", "01"}, {"GLO:ANO_H", "2024"}, {"GLO:MES_H", "03"}, {"GLO:PRD_H", "01"},
+         {"GLO:CCOSTO_D", "1101"}, {"GLO:CCOSTO_H", "2101"}, {"GLO:E_D", "E001"}, {"GLO:E_H", "E003"}});
   }
 };
 

@@ -53,6 +53,23 @@ class ConceptCostCentreReport : public AccumulatedReport {
 
   void TakeRecord() override { ReportDataLoop(); }
 
+  // The beginning of a row's line: its concept, the employee and the year.
+  static LineBuilder& RowText(LineBuilder& line) {
+    using namespace vord55;
+    return line.text(ACU.CONCEPTO.view())
+        .text(CPT.DESCRIPCION.view())
+        .text(ACU.EMPLEADO.view())
+        .text(GLO_APENMB.get().view())
+        .text(ACU.ANO.view());
+  }
+  // The row's hours and amounts, plain: the end of its line.
+  LineBuilder& PlainValues(LineBuilder& line) const {
+    return line.plain(vord55::ACU.HORAS)
+        .plain(LOC_DEVENGA.to_real())
+        .plain(LOC_DEDUCE.to_real())
+        .plain(LOC_NETO.to_real());
+  }
+
  private:
   // The employees of the ranges, each with its cost centre read, and their rows of the concept.
   void ReportDataLoop() {

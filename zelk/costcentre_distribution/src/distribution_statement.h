@@ -12,6 +12,7 @@
 #include "rt/number.h"
 #include "rt/text.h"
 #include "vord55/vord55.h"
+#include "distribution_row.h"
 #include "zelk/cost_centre_view.h"
 #include "zelk/globals.h"
 
@@ -26,11 +27,7 @@ class DistributionStatementReport : public CostCentreValues {
   // Driven once per payroll-type row rather than once.
   virtual bool ByPayrollType() const { return false; }
 
-  static CostCentreRow Row() {
-    using vord55::RDV;
-    return {RDV.CONCEPTO.view(), RDV.CCOSTO.view(), RDV.EMPLEADO.view(), &RDV.VALOR, RDV.HORAS,
-            RDV.ANO.view(),      RDV.MES.view(),    RDV.PERIODO.view()};
-  }
+  static CostCentreRow Row() { return RdvRow(); }
 
   void BindLocals(rt::Bindings& vars) override {
     CostCentreValues::BindLocals(vars);

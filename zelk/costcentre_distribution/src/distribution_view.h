@@ -9,6 +9,7 @@
 
 #include "rt/text.h"
 #include "vord55/vord55.h"
+#include "distribution_row.h"
 #include "zelk/cost_centre_view.h"
 #include "zelk/globals.h"
 
@@ -19,11 +20,7 @@ class DistributionViewReport : public CostCentreViewReport {
   // Along the key, grouped by period first.
   virtual bool ByPeriod() const { return false; }
 
-  CostCentreRow Row() override {
-    using vord55::RDV;
-    return {RDV.CONCEPTO.view(), RDV.CCOSTO.view(), RDV.EMPLEADO.view(), &RDV.VALOR, RDV.HORAS,
-            RDV.ANO.view(),      RDV.MES.view(),    RDV.PERIODO.view()};
-  }
+  CostCentreRow Row() override { return RdvRow(); }
 
   void BindLocals(rt::Bindings& vars) override {
     CostCentreViewReport::BindLocals(vars);
@@ -109,14 +106,6 @@ class DistributionViewReport : public CostCentreViewReport {
   bool SecondLine(LineBuilder& line) override {
     PicturedValues(line);
     return true;
-  }
-
-  // The employee and the name, and the row's four values plain: the first line of several.
-  static LineBuilder& EmployeeText(LineBuilder& line) {
-    return line.text(vord55::RDV.EMPLEADO.view()).text(GLO_APENMB.get().view());
-  }
-  static LineBuilder& CostCentreText(LineBuilder& line) {
-    return line.text(vord55::RDV.CCOSTO.view()).text(vord55::CCO.DESCRIPCION.view());
   }
 
  private:

@@ -39,11 +39,8 @@ class RDV671R final : public DistributionStatementReport {
     ValueRow(row);
     if (!PrintRow()) return false;
     if (WritesLineFile()) {
-      PlainValues(Line()
-                      .text(RDV.CCOSTO.view())
-                      .text(CCO.DESCRIPCION.view())
-                      .text(RDV.CONCEPTO.view())
-                      .text(CPT.DESCRIPCION.view()))
+      LineBuilder line = Line();
+      PlainValues(RdvCostCentreText(line).text(RDV.CONCEPTO.view()).text(CPT.DESCRIPCION.view()))
           .text(CAD.SIGNO.view())
           .plain(CAD.PORCENT);
       AddLine();

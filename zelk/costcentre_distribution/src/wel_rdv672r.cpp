@@ -20,7 +20,7 @@ class RDV672R final : public DistributionViewReport {
   bool HasGrouping() const override { return true; }
 
   bool FirstLine(LineBuilder& line) override {
-    EmployeeText(CostCentreText(line))
+    RdvEmployeeText(RdvCostCentreText(line))
         .text(RDV.CONCEPTO.view())
         .text(CPT.DESCRIPCION.view())
         .plain(LOC_HORAS.to_real())

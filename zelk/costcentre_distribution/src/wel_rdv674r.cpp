@@ -48,11 +48,8 @@ class RDV674R final : public DistributionStatementReport {
     ValueRow(row);
     if (!PrintRow()) return false;
     if (WritesLineFile()) {
-      Line()
-          .text(RDV.CCOSTO.view())
-          .text(CCO.DESCRIPCION.view())
-          .text(RDV.EMPLEADO.view())
-          .text(GLO_APENMB.get().view())
+      LineBuilder line = Line();
+      RdvEmployeeText(RdvCostCentreText(line))
           .text(RDV.CONCEPTO.view())
           .text(CPT.DESCRIPCION.view())
           .plain(LOC_HORAS.to_real())

@@ -20,7 +20,7 @@ class RDV675R final : public DistributionViewReport {
   bool HasGrouping() const override { return true; }
 
   bool FirstLine(LineBuilder& line) override {
-    PlainValues(EmployeeText(line));
+    PlainValues(RdvEmployeeText(line));
     return true;
   }
 };

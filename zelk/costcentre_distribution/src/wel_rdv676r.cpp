@@ -20,7 +20,7 @@ class RDV676R final : public DistributionViewReport {
   bool HasGrouping() const override { return true; }
 
   bool FirstLine(LineBuilder& line) override {
-    PlainValues(EmployeeText(CostCentreText(line)));
+    PlainValues(RdvEmployeeText(RdvCostCentreText(line)));
     return true;
   }
 };

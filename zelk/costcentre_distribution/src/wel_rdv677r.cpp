@@ -19,7 +19,7 @@ class RDV677R final : public DistributionViewReport {
   bool ByPeriod() const override { return true; }
 
   bool FirstLine(LineBuilder& line) override {
-    PlainValues(EmployeeText(line));
+    PlainValues(RdvEmployeeText(line));
     return true;
   }
 };

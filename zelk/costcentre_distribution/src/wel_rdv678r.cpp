@@ -18,7 +18,7 @@ class RDV678R final : public DistributionViewReport {
  private:
 
   bool FirstLine(LineBuilder& line) override {
-    PlainValues(EmployeeText(line));
+    PlainValues(RdvEmployeeText(line));
     return true;
   }
 };

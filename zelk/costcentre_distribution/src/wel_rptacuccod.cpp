@@ -38,21 +38,13 @@ class RPTACUCCOD final : public ConceptCostCentreReport {
                               .number(LOC_NETO));
     if (!Print("?DETAIL1")) return;
     if (!WritesLineFile()) return;
-    Line()
-        .text(ACU.CONCEPTO.view())
-        .text(CPT.DESCRIPCION.view())
-        .text(ACU.EMPLEADO.view())
-        .text(GLO_APENMB.get().view())
-        .text(ACU.ANO.view())
-        .text(ACU.MES.view())
-        .text(ACU.PERIODO.view())
-        .text(CPR.DESCRIPCION.view())
-        .date(CPR.F_INI)
-        .date(CPR.F_FIN)
-        .plain(ACU.HORAS)
-        .plain(LOC_DEVENGA.to_real())
-        .plain(LOC_DEDUCE.to_real())
-        .plain(LOC_NETO.to_real());
+    LineBuilder line = Line();
+    PlainValues(RowText(line)
+                    .text(ACU.MES.view())
+                    .text(ACU.PERIODO.view())
+                    .text(CPR.DESCRIPCION.view())
+                    .date(CPR.F_INI)
+                    .date(CPR.F_FIN));
     AddLine();
   }
 

@@ -26,19 +26,8 @@ class RPTACUCCOR final : public ConceptCostCentreReport {
   void TakeRow() override {
     if (!Print("?DETAIL1")) return;
     if (!WritesLineFile()) return;
-    Line()
-        .text(ACU.CONCEPTO.view())
-        .text(CPT.DESCRIPCION.view())
-        .text(ACU.EMPLEADO.view())
-        .text(GLO_APENMB.get().view())
-        .text(ACU.ANO.view())
-        .text(CPR.MES.view())
-        .text(CPR.PERIODO.view())
-        .text(CPR.DESCRIPCION.view())
-        .plain(ACU.HORAS)
-        .plain(LOC_DEVENGA.to_real())
-        .plain(LOC_DEDUCE.to_real())
-        .plain(LOC_NETO.to_real());
+    LineBuilder line = Line();
+    PlainValues(RowText(line).text(CPR.MES.view()).text(CPR.PERIODO.view()).text(CPR.DESCRIPCION.view()));
     AddLine();
   }
 };
