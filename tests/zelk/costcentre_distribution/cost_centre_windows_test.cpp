@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "rt/registry.h"
+#include "support/distribution_fixture.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ struct CostCentreWindow {
   const char* to_button;
 };
 
-class CostCentreWindowTest : public zelktest::DistributionTest, public ::testing::WithParamInterface<CostCentreWindow> {
+class CostCentreWindowTest : public zelktest::DistributionTest,
+                             public ::testing::WithParamInterface<CostCentreWindow> {
  protected:
   void SetUp() override {
     DistributionTest::SetUp();
@@ -65,8 +66,9 @@ TEST_P(CostCentreWindowTest, ATypedCodeIsCheckedInItsTableAndTheListOpensOnlyWhe
     run_window(w.procedure, s);
     EXPECT_EQ(global("GLO:CCOSTO_D"), c.desde_after);
     EXPECT_EQ(global("GLO:CCOSTO_H"), c.hasta_after);
-    EXPECT_EQ(headless->last_view(w.title)->focus == headless->last_view(w.title)->find("?GLO:CCOSTO_D")->number,
-              c.focus_back);
+    EXPECT_EQ(
+        headless->last_view(w.title)->focus == headless->last_view(w.title)->find("?GLO:CCOSTO_D")->number,
+        c.focus_back);
     EXPECT_TRUE(headless->unused_steps().empty());
     EXPECT_TRUE(headless->errors().empty()) << (headless->errors().empty() ? "" : headless->errors()[0]);
   }

@@ -9,9 +9,9 @@
 
 #include "rt/registry.h"
 #include "rt/text.h"
+#include "support/distribution_fixture.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -21,10 +21,22 @@ class DistributionStatementTest : public zelktest::DistributionTest {
  protected:
   void SetUp() override {
     DistributionTest::SetUp();
-    set({{"GLO:TIPO_NOM", "01"}, {"GLO:CLASE_NOM", "M1"}, {"GLO:ANO_D", "2024"}, {"GLO:MES_D", "01"},
-         {"GLO:PRD_D", "01"}, {"GLO:ANO_H", "2024"}, {"GLO:MES_H", "03"}, {"GLO:PRD_H", "01"},
-         {"GLO:CCOSTO_D", "1101"}, {"GLO:CCOSTO_H", "2101"}, {"GLO:CPT_D", "0001"}, {"GLO:CPT_H", "0009"},
-         {"GLO:E_D", "E001"}, {"GLO:E_H", "E9'"}, {"GLO:AGRUP_CPT_D", "G001Z"}, {"GLO:SINNOM", "0"},
+    set({{"GLO:TIPO_NOM", "01"},
+         {"GLO:CLASE_NOM", "M1"},
+         {"GLO:ANO_D", "2024"},
+         {"GLO:MES_D", "01"},
+         {"GLO:PRD_D", "01"},
+         {"GLO:ANO_H", "2024"},
+         {"GLO:MES_H", "03"},
+         {"GLO:PRD_H", "01"},
+         {"GLO:CCOSTO_D", "1101"},
+         {"GLO:CCOSTO_H", "2101"},
+         {"GLO:CPT_D", "0001"},
+         {"GLO:CPT_H", "0009"},
+         {"GLO:E_D", "E001"},
+         {"GLO:E_H", "E9'"},
+         {"GLO:AGRUP_CPT_D", "G001Z"},
+         {"GLO:SINNOM", "0"},
          {"GLO:DRIVERPEGAR", "||"}});
     add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
     add("TNM", {{"TIPO_NOM", "01"}});
@@ -32,10 +44,23 @@ class DistributionStatementTest : public zelktest::DistributionTest {
     add("CAD", {{"AGRUPACION", "G001"}, {"CONCEPTO", "0001"}, {"SIGNO", "+"}});
     add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", "01"}});
     add("EMP", {{"EMPLEADO", "E001"}, {"APELLIDO", "Gómez"}, {"NOMBRE", "Ana"}, {"CCOSTO", "1101"}});
-    add("ACU", {{"EMPLEADO", "E001"}, {"CONCEPTO", "0001"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", "01"},
-                {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"VALOR", "100"}});
-    add("RDV", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", "01"},
-                {"EMPLEADO", "E001"}, {"CONCEPTO", "0001"}, {"CCOSTO", "1101"}, {"VALOR", "100"}});
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0001"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"VALOR", "100"}});
+    add("RDV", {{"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"EMPLEADO", "E001"},
+                {"CONCEPTO", "0001"},
+                {"CCOSTO", "1101"},
+                {"VALOR", "100"}});
   }
   // Runs the report to `destino`; `change`, when given, alters the schema once the report's files
   // are open (its progress window opens after them), so that its statement is refused; every stop
@@ -68,22 +93,25 @@ class DistributionStatementTest : public zelktest::DistributionTest {
 
 // The pieces of the statements over the fixture's parameters.
 const std::string kPeriodsAcu =
-    " ACU.ANO || ACU.MES || ACU.PERIODO   >= '20240101' AND  ACU.ANO || ACU.MES || ACU.PERIODO  <= '20240301'";
+    " ACU.ANO || ACU.MES || ACU.PERIODO   >= '20240101' AND  ACU.ANO || ACU.MES || ACU.PERIODO  <= "
+    "'20240301'";
 const std::string kRdvFirstPieces =
     " SELECT * FROM RDV  WHERE  RDV.TIPO_NOM   = '01' AND  RDV.CLASE_NOM  = 'M1' AND  RDV.ANO || RDV.MES || "
-    "RDV.PERIODO >= '20240101' AND  RDV.ANO || RDV.MES || RDV.PERIODO <= '20240301' AND  RDV.CCOSTO  >= '1101' "
+    "RDV.PERIODO >= '20240101' AND  RDV.ANO || RDV.MES || RDV.PERIODO <= '20240301' AND  RDV.CCOSTO  >= "
+    "'1101' "
     "AND  RDV.CCOSTO <= '2101'";
 const std::string kByPeriod = " ORDER BY RDV.ANO,RDV.MES,RDV.PERIODO,RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO";
 
 struct Refusal {
   const char* report;
-  const char* change;  // the column renamed
-  const char* column;  // what the driver's text names
+  const char* change;    // the column renamed
+  const char* column;    // what the driver's text names
   bool table_separator;  // " RDV " between the error and the driver's text, else one blank
   std::string statement;
 };
 
-class RefusedStatementTest : public DistributionStatementTest, public ::testing::WithParamInterface<Refusal> {};
+class RefusedStatementTest : public DistributionStatementTest,
+                             public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedStatementTest, GoesToTheClipboardAndTheStopBoxAndTheRunGoesOnWithoutItsRows) {
   const Refusal& r = GetParam();
@@ -101,26 +129,36 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, RefusedStatementTest,
     ::testing::Values(
         Refusal{"WEL:RPTACUCCOD", "ALTER TABLE EMP RENAME COLUMN APELLIDO TO APELLIDO_X", "APELLIDO", false,
-                " SELECT * FROM EMP  WHERE  EMP.CCOSTO  >= '1101' AND  EMP.CCOSTO <= '2101' AND  EMP.EMPLEADO  >= "
+                " SELECT * FROM EMP  WHERE  EMP.CCOSTO  >= '1101' AND  EMP.CCOSTO <= '2101' AND  "
+                "EMP.EMPLEADO  >= "
                 "'E001' AND  EMP.EMPLEADO <= 'E9''' ORDER BY EMP.CCOSTO,EMP.APELLIDO,EMP.EMPLEADO"},
         Refusal{"WEL:RPTACUCCOR", "ALTER TABLE ACU RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", false,
-                "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = 'E001' AND  ACU.CONCEPTO >= '0001' AND  ACU.CONCEPTO <= "
-                "'0001' AND " + kPeriodsAcu + " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO"},
+                "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = 'E001' AND  ACU.CONCEPTO >= '0001' AND  "
+                "ACU.CONCEPTO <= "
+                "'0001' AND " +
+                    kPeriodsAcu + " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO"},
         Refusal{"WEL:RPTACUCCOS", "ALTER TABLE ACU RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", false,
                 " SELECT * FROM ACU, EMP  WHERE  ACU.EMPLEADO = EMP.EMPLEADO AND  EMP.CCOSTO  >= '1101' AND  "
-                "EMP.CCOSTO <= '2101' AND  EMP.EMPLEADO  >= 'E001' AND  EMP.EMPLEADO <= 'E9''' AND  ACU.CONCEPTO >= "
-                "'0001' AND  ACU.CONCEPTO <= '0009' AND " + kPeriodsAcu +
+                "EMP.CCOSTO <= '2101' AND  EMP.EMPLEADO  >= 'E001' AND  EMP.EMPLEADO <= 'E9''' AND  "
+                "ACU.CONCEPTO >= "
+                "'0001' AND  ACU.CONCEPTO <= '0009' AND " +
+                    kPeriodsAcu +
                     " ORDER BY ACU.CONCEPTO,EMP.CCOSTO,ACU.EMPLEADO,ACU.ANO,ACU.MES,ACU.PERIODO"},
         // The grouping's first four characters, as its rows are fetched.
         Refusal{"WEL:RDV671R", "ALTER TABLE RDV RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", true,
                 kRdvFirstPieces +
-                    " AND  RDV.CONCEPTO  IN (SELECT CAD.CONCEPTO FROM CAD WHERE CAD.AGRUPACION = 'G001')" + kByPeriod},
+                    " AND  RDV.CONCEPTO  IN (SELECT CAD.CONCEPTO FROM CAD WHERE CAD.AGRUPACION = 'G001')" +
+                    kByPeriod},
         Refusal{"WEL:RDV673R", "ALTER TABLE RDV RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", true,
-                "SELECT * FROM RDV  WHERE  RDV.CCOSTO >= '1101' AND  RDV.CCOSTO <= '2101' AND  RDV.TIPO_NOM  = '01' "
-                "AND  RDV.CLASE_NOM = 'M1' AND  RDV.ANO || RDV.MES || RDV.PERIODO   >= '20240101' AND  RDV.ANO || "
-                "RDV.MES || RDV.PERIODO  <= '20240301'" + kByPeriod},
-        Refusal{"WEL:RDV674R", "ALTER TABLE RDV RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", true,
-                kRdvFirstPieces + " ORDER BY RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO,RDV.ANO,RDV.MES,RDV.PERIODO"}),
+                "SELECT * FROM RDV  WHERE  RDV.CCOSTO >= '1101' AND  RDV.CCOSTO <= '2101' AND  RDV.TIPO_NOM  "
+                "= '01' "
+                "AND  RDV.CLASE_NOM = 'M1' AND  RDV.ANO || RDV.MES || RDV.PERIODO   >= '20240101' AND  "
+                "RDV.ANO || "
+                "RDV.MES || RDV.PERIODO  <= '20240301'" +
+                    kByPeriod},
+        Refusal{
+            "WEL:RDV674R", "ALTER TABLE RDV RENAME COLUMN PERIODO TO PERIODO_X", "PERIODO", true,
+            kRdvFirstPieces + " ORDER BY RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO,RDV.ANO,RDV.MES,RDV.PERIODO"}),
     [](const auto& info) { return std::string(info.param.report).substr(4); });
 
 TEST_F(DistributionStatementTest, TheDriverTextsOfTheReportByPayrollTypeStayItsOwn) {

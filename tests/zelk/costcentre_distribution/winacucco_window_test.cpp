@@ -6,9 +6,9 @@
 #include "kep55/kep55.h"
 #include "rt/registry.h"
 #include "rt/text.h"
+#include "support/distribution_fixture.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
-#include "support/distribution_fixture.h"
 
 namespace {
 
@@ -38,9 +38,18 @@ class WinAcuCcoTest : public zelktest::DistributionTest {
   rt::ui::WindowView view() { return *headless->last_view(kTitle); }
   // Every range filled in, the payroll left blank.
   static void fill_ranges() {
-    set({{"GLO:CPT_D", "0001"}, {"GLO:CPT_H", "0003"}, {"GLO:ANO_D", "2024"}, {"GLO:MES_D", "01"},
-         {"GLO:PRD_D", "01"}, {"GLO:ANO_H", "2024"}, {"GLO:MES_H", "03"}, {"GLO:PRD_H", "01"},
-         {"GLO:CCOSTO_D", "1101"}, {"GLO:CCOSTO_H", "2101"}, {"GLO:E_D", "E001"}, {"GLO:E_H", "E003"}});
+    set({{"GLO:CPT_D", "0001"},
+         {"GLO:CPT_H", "0003"},
+         {"GLO:ANO_D", "2024"},
+         {"GLO:MES_D", "01"},
+         {"GLO:PRD_D", "01"},
+         {"GLO:ANO_H", "2024"},
+         {"GLO:MES_H", "03"},
+         {"GLO:PRD_H", "01"},
+         {"GLO:CCOSTO_D", "1101"},
+         {"GLO:CCOSTO_H", "2101"},
+         {"GLO:E_D", "E001"},
+         {"GLO:E_H", "E003"}});
   }
 };
 
@@ -53,15 +62,42 @@ TEST_F(WinAcuCcoTest, ControlsInOrderDetalladoAtEveryOpeningAndTheQueueEmptiedAt
   s.window("QUENTO:BRWDTS").press("?Cancel");
   EXPECT_EQ(run(s), rt::RequestCancelled);
   const auto v = view();
-  const char* names[] = {"?GLO:TIPO_INF:PROMPT", "?GLO:TIPO_INF",   "?GLO:SINNOM",   "?GLO:CLASE_NOM",
-                         "?CALLLOOKUP",          "?GLO:TIPO_NOM",   "?GLO:TIPO_NOM:PROMPT", "?STRING1",
-                         "?STRING2",             "?GLO:CPT_H:PROMPT", "?GLO:CPT_D",   "?CALLLOOKUP:4",
-                         "?GLO:CPT_H",           "?CALLLOOKUP:5",   "?GLO:ANO_D:PROMPT", "?GLO:ANO_D",
-                         "?GLO:MES_D",           "?GLO:PRD_D",      "?CALLLOOKUP:2", "?GLO:ANO_H",
-                         "?GLO:MES_H",           "?GLO:PRD_H",      "?CALLLOOKUP:3", "?GLO:CCOSTO_D:PROMPT",
-                         "?GLO:CCOSTO_D",        "?BUTTON10",       "?GLO:CCOSTO_H", "?BUTTON11",
-                         "?GLO:E_D:PROMPT",      "?GLO:E_D",        "?CALLLOOKUP:6", "?GLO:E_H",
-                         "?CALLLOOKUP:7",        "?GLO:ACUMULADO",  "?BUTTON3",      "?CLOSE"};
+  const char* names[] = {"?GLO:TIPO_INF:PROMPT",
+                         "?GLO:TIPO_INF",
+                         "?GLO:SINNOM",
+                         "?GLO:CLASE_NOM",
+                         "?CALLLOOKUP",
+                         "?GLO:TIPO_NOM",
+                         "?GLO:TIPO_NOM:PROMPT",
+                         "?STRING1",
+                         "?STRING2",
+                         "?GLO:CPT_H:PROMPT",
+                         "?GLO:CPT_D",
+                         "?CALLLOOKUP:4",
+                         "?GLO:CPT_H",
+                         "?CALLLOOKUP:5",
+                         "?GLO:ANO_D:PROMPT",
+                         "?GLO:ANO_D",
+                         "?GLO:MES_D",
+                         "?GLO:PRD_D",
+                         "?CALLLOOKUP:2",
+                         "?GLO:ANO_H",
+                         "?GLO:MES_H",
+                         "?GLO:PRD_H",
+                         "?CALLLOOKUP:3",
+                         "?GLO:CCOSTO_D:PROMPT",
+                         "?GLO:CCOSTO_D",
+                         "?BUTTON10",
+                         "?GLO:CCOSTO_H",
+                         "?BUTTON11",
+                         "?GLO:E_D:PROMPT",
+                         "?GLO:E_D",
+                         "?CALLLOOKUP:6",
+                         "?GLO:E_H",
+                         "?CALLLOOKUP:7",
+                         "?GLO:ACUMULADO",
+                         "?BUTTON3",
+                         "?CLOSE"};
   ASSERT_EQ(v.controls.size(), std::size(names));
   for (std::size_t n = 0; n < std::size(names); ++n)
     EXPECT_TRUE(rt::equal_nocase(v.controls[n].name, names[n])) << n + 1;
@@ -78,12 +114,12 @@ TEST_F(WinAcuCcoTest, ControlsInOrderDetalladoAtEveryOpeningAndTheQueueEmptiedAt
 
 TEST_F(WinAcuCcoTest, PerControlRulesReachTheirControls) {
   const std::pair<const char*, int> ruled[] = {
-      {"?GLO:CLASE_NOM", 4},  {"?CallLookup", 5},    {"?GLO:TIPO_NOM", 6},  {"?glo:cpt_d", 11},
-      {"?CallLookup:4", 12},  {"?glo:cpt_h", 13},    {"?CallLookup:5", 14}, {"?glo:ano_d", 16},
-      {"?glo:mes_d", 17},     {"?glo:prd_d", 18},    {"?CallLookup:2", 19}, {"?glo:ano_h", 20},
-      {"?glo:mes_h", 21},     {"?glo:Prd_h", 22},    {"?CallLookup:3", 23}, {"?glo:ccosto_d", 25},
-      {"?Button10", 26},      {"?glo:Ccosto_h", 27}, {"?Button11", 28},     {"?GLO:E_D", 30},
-      {"?CallLookup:6", 31},  {"?GLO:E_H", 32},      {"?CallLookup:7", 33}, {"?Button3", 35},
+      {"?GLO:CLASE_NOM", 4}, {"?CallLookup", 5},    {"?GLO:TIPO_NOM", 6},  {"?glo:cpt_d", 11},
+      {"?CallLookup:4", 12}, {"?glo:cpt_h", 13},    {"?CallLookup:5", 14}, {"?glo:ano_d", 16},
+      {"?glo:mes_d", 17},    {"?glo:prd_d", 18},    {"?CallLookup:2", 19}, {"?glo:ano_h", 20},
+      {"?glo:mes_h", 21},    {"?glo:Prd_h", 22},    {"?CallLookup:3", 23}, {"?glo:ccosto_d", 25},
+      {"?Button10", 26},     {"?glo:Ccosto_h", 27}, {"?Button11", 28},     {"?GLO:E_D", 30},
+      {"?CallLookup:6", 31}, {"?GLO:E_H", 32},      {"?CallLookup:7", 33}, {"?Button3", 35},
       {"?Close", 36}};
   for (const auto& [name, number] : ruled) rule("Wel:WinAcuCco", name, "1", "");
   Script s;
@@ -113,7 +149,8 @@ TEST_F(WinAcuCcoTest, TheUpperBoundsFollowTheLowerOnes) {
       {"concept above stays", "GLO:CPT_D", "GLO:CPT_H", "0003", "?GLO:CPT_D", "0001", "0001", "0003"},
       {"upper concept below the lower", "GLO:CPT_D", "GLO:CPT_H", "", "?GLO:CPT_H", "0001", "", "0001"},
       {"cost centre below", "GLO:CCOSTO_D", "GLO:CCOSTO_H", "1101", "?GLO:CCOSTO_D", "2101", "2101", "2101"},
-      {"cost centre above stays", "GLO:CCOSTO_D", "GLO:CCOSTO_H", "2101", "?GLO:CCOSTO_D", "1102", "1102", "2101"},
+      {"cost centre above stays", "GLO:CCOSTO_D", "GLO:CCOSTO_H", "2101", "?GLO:CCOSTO_D", "1102", "1102",
+       "2101"},
       {"employee below", "GLO:E_D", "GLO:E_H", "E001", "?GLO:E_D", "E002", "E002", "E002"},
       {"employee above stays", "GLO:E_D", "GLO:E_H", "E003", "?GLO:E_D", "E002", "E002", "E003"},
   };
@@ -187,19 +224,14 @@ TEST_F(WinAcuCcoTest, TheReportTypePicksTheReportAndTheWindowStaysOpen) {
   struct Case {
     const char* type;
     const char* key;
-  } cases[] = {{"Detallado", "Wel:RptAcuCcoD"}, {"Resumido", "Wel:RptAcuCcoR"}, {"Sumario", "Wel:RptAcuCcoS"}};
+  } cases[] = {
+      {"Detallado", "Wel:RptAcuCcoD"}, {"Resumido", "Wel:RptAcuCcoR"}, {"Sumario", "Wel:RptAcuCcoS"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     fill_ranges();  // the payroll left blank
-    grant(c.key);
-    kep55::KEP_PROCESO = "";
     Script s;
     s.window(kTitle).choose("?GLO:TIPO_INF", c.type).press("Informe").press("Salir");
-    s.window("Destino del Informe").press("?Cancelar");
-    EXPECT_EQ(run(s), rt::RequestCancelled);
-    EXPECT_EQ(kep55::KEP_PROCESO.get().str(), c.key);
-    EXPECT_TRUE(headless->messages().empty());
-    EXPECT_TRUE(headless->unused_steps().empty());
+    expect_report_started("WEL:WINACUCCO", s, c.key);
   }
 }
 

@@ -80,7 +80,8 @@ class ConceptCostCentreReport : public AccumulatedReport {
         " SELECT * FROM EMP  WHERE  EMP.CCOSTO  >= " + pasko::FNSQLFMT(GLO_CCOSTO_D.get().view()) + " AND " +
         " EMP.CCOSTO <= " + pasko::FNSQLFMT(GLO_CCOSTO_H.get().view()) + " AND " +
         " EMP.EMPLEADO  >= " + pasko::FNSQLFMT(GLO_E_D.get().view()) + " AND " +
-        " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_E_H.get().view()) + " ORDER BY EMP.CCOSTO,EMP.APELLIDO,EMP.EMPLEADO ";
+        " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_E_H.get().view()) +
+        " ORDER BY EMP.CCOSTO,EMP.APELLIDO,EMP.EMPLEADO ";
     if (!RunSql(Access_EMP, employees, kRefused)) return;
     while (!Stopped() && Access_EMP.next() == rt::data::Step::Row) {
       if (!ProgressYield()) return;
@@ -95,10 +96,11 @@ class ConceptCostCentreReport : public AccumulatedReport {
   // The employee's rows of the concept; false when the run must stop.
   bool AccumulatedValuesLoop(const std::string& p) {
     using namespace vord55;
-    const std::string rows = "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = " + pasko::FNSQLFMT(EMP.EMPLEADO.view()) +
-                             " AND " + " ACU.CONCEPTO >= " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " AND " +
-                             " ACU.CONCEPTO <= " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " AND " +
-                             acu_period_range(p) + " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO";
+    const std::string rows =
+        "SELECT * FROM ACU  WHERE  ACU.EMPLEADO = " + pasko::FNSQLFMT(EMP.EMPLEADO.view()) + " AND " +
+        " ACU.CONCEPTO >= " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " AND " +
+        " ACU.CONCEPTO <= " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " AND " + acu_period_range(p) +
+        " ORDER BY ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO";
     if (!RunSql(Access_ACU, rows, kRefused)) return !Stopped();
     while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
       if (!ProgressYield()) return false;

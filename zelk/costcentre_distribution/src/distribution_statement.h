@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "distribution_row.h"
 #include "pasko/pasko.h"
 #include "rt/data/manager.h"
 #include "rt/number.h"
 #include "rt/text.h"
 #include "vord55/vord55.h"
-#include "distribution_row.h"
 #include "zelk/cost_centre_view.h"
 #include "zelk/globals.h"
 
@@ -41,26 +41,8 @@ class DistributionStatementReport : public CostCentreValues {
     names.bind("GLO:CLASE_NOM", &vord55::GLO_CLASE_NOM);
   }
 
-  // CAD with its related files, VSV with its related files where the report runs once, and RDV
-  // through their relations; CPT, CPR, NOM, CCO and EMP put to use.
-  rt::data::Status OpenFiles() override {
-    using namespace vord55;
-    Relate_CAD.SetOpenRelated();
-    if (rt::data::Status st = Relate_CAD.Open(); !st) return st;
-    if (!ByPayrollType()) {
-      Relate_VSV.SetOpenRelated();
-      if (rt::data::Status st = Relate_VSV.Open(); !st) return st;
-    }
-    if (rt::data::Status st = Relate_RDV.Open(); !st) return st;
-    for (rt::data::FileManager* f : {&Access_CPT, &Access_CPR, &Access_NOM, &Access_CCO, &Access_EMP})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    vord55::Relate_CAD.Close();
-    vord55::Relate_RDV.Close();
-    if (!ByPayrollType()) vord55::Relate_VSV.Close();
-  }
+  rt::data::Status OpenFiles() override { return OpenDistributionFiles(!ByPayrollType()); }
+  void CloseFiles() override { CloseDistributionFiles(!ByPayrollType()); }
 
   void SetUp() override { ReadPayroll(); }
 
@@ -79,16 +61,22 @@ class DistributionStatementReport : public CostCentreValues {
   // The statement's payroll, period range and cost-centre range, as the reports by payroll
   // type first.
   static std::string PayrollPeriodsCostCentres(const std::string& p) {
-    return " SELECT * FROM RDV  WHERE  RDV.TIPO_NOM   = " + pasko::FNSQLFMT(vord55::GLO_TIPO_NOM.get().view()) +
-           " AND " + " RDV.CLASE_NOM  = " + pasko::FNSQLFMT(vord55::GLO_CLASE_NOM.get().view()) + " AND " +
+    return " SELECT * FROM RDV  WHERE  RDV.TIPO_NOM   = " +
+           pasko::FNSQLFMT(vord55::GLO_TIPO_NOM.get().view()) + " AND " +
+           " RDV.CLASE_NOM  = " + pasko::FNSQLFMT(vord55::GLO_CLASE_NOM.get().view()) + " AND " +
            " RDV.ANO " + p + " RDV.MES " + p + " RDV.PERIODO >= " + pasko::FNSQLFMT(FromPeriod()) + " AND " +
            " RDV.ANO " + p + " RDV.MES " + p + " RDV.PERIODO <= " + pasko::FNSQLFMT(ToPeriod()) + " AND " +
            " RDV.CCOSTO  >= " + pasko::FNSQLFMT(GLO_CCOSTO_D.get().view()) + " AND " +
            " RDV.CCOSTO <= " + pasko::FNSQLFMT(GLO_CCOSTO_H.get().view());
   }
-  static std::string FromPeriod() { return GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str(); }
-  static std::string ToPeriod() { return GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str(); }
-  static constexpr const char* kByPeriod = " ORDER BY RDV.ANO,RDV.MES,RDV.PERIODO,RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO";
+  static std::string FromPeriod() {
+    return GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
+  }
+  static std::string ToPeriod() {
+    return GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str();
+  }
+  static constexpr const char* kByPeriod =
+      " ORDER BY RDV.ANO,RDV.MES,RDV.PERIODO,RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO";
 
   // CCO by the row's cost centre and EMP by its employee; a missing one leaves its record cleared.
   static void ReadCostCentre() {

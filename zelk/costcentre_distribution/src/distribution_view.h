@@ -7,9 +7,9 @@
 // the group lines print. Each report states its order, grouping and first LineFile line.
 #pragma once
 
+#include "distribution_row.h"
 #include "rt/text.h"
 #include "vord55/vord55.h"
-#include "distribution_row.h"
 #include "zelk/cost_centre_view.h"
 #include "zelk/globals.h"
 
@@ -42,21 +42,8 @@ class DistributionViewReport : public CostCentreViewReport {
     }
   }
 
-  // CAD with its related files and RDV through their relations; CPT, CPR, NOM, CCO and EMP put
-  // to use.
-  rt::data::Status OpenFiles() override {
-    using namespace vord55;
-    Relate_CAD.SetOpenRelated();
-    for (rt::data::RelationManager* r : {&Relate_CAD, &Relate_RDV})
-      if (rt::data::Status st = r->Open(); !st) return st;
-    for (rt::data::FileManager* f : {&Access_CPT, &Access_CPR, &Access_NOM, &Access_CCO, &Access_EMP})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
-  }
-  void CloseFiles() override {
-    vord55::Relate_CAD.Close();
-    vord55::Relate_RDV.Close();
-  }
+  rt::data::Status OpenFiles() override { return OpenDistributionFiles(false); }
+  void CloseFiles() override { CloseDistributionFiles(false); }
 
   void SetUp() override { ReadPayroll(); }
 
@@ -77,12 +64,14 @@ class DistributionViewReport : public CostCentreViewReport {
   bool BuildFilter(std::string& filter, std::string& order) override {
     if (ByPeriod()) {
       filter =
-          "RDV:TIPO = glo:tipo_nom and rdv:clase = glo:clase_nom and rdv:ano & rdv:mes & rdv:periodo >= glo:ano_d & "
+          "RDV:TIPO = glo:tipo_nom and rdv:clase = glo:clase_nom and rdv:ano & rdv:mes & rdv:periodo >= "
+          "glo:ano_d & "
           "glo:mes_d & glo:prd_d and rdv:ano & rdv:mes & rdv:periodo <= glo:ano_h & glo:mes_h & glo:prd_h";
       order.clear();
     } else {
       filter =
-          "RDV:TIPO = glo:tipo_nom and rdv:clase = glo:clase_nom and RDV:ccosto >= glo:ccosto_d and RDV:ccosto <= "
+          "RDV:TIPO = glo:tipo_nom and rdv:clase = glo:clase_nom and RDV:ccosto >= glo:ccosto_d and "
+          "RDV:ccosto <= "
           "glo:Ccosto_h";
       order = "rdv:tipo,rdv:clase,rdv:ccosto,rdv:empleado,rdv:concepto";
     }
@@ -115,8 +104,10 @@ class DistributionViewReport : public CostCentreViewReport {
 
   static bool InPeriodRange(const CostCentreRow& row) {
     const std::string period = std::string(row.ano) + std::string(row.mes) + std::string(row.periodo);
-    return rt::compare_padded(period, GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str()) >= 0 &&
-           rt::compare_padded(period, GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str()) <= 0;
+    return rt::compare_padded(period,
+                              GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str()) >= 0 &&
+           rt::compare_padded(period,
+                              GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str()) <= 0;
   }
   static bool InCostCentreRange(const CostCentreRow& row) {
     return rt::compare_padded(row.ccosto, GLO_CCOSTO_D.get().view()) >= 0 &&

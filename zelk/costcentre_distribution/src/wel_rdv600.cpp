@@ -25,10 +25,11 @@ const DialogSpec& rdv600_form() {
     s.procedure_key = "wel:RDV600";
     s.procedure = "WEL:RDV600";
     s.module = "ZELK075";
-    s.control_names = {"?glo:agrup_cpt_d", "?CallLookAgr",     "?GLO:TIPO_NOM", "?GLO:CLASE_NOM", "?CallLookNmn",
-                       "?glo:ccosto_d",    "?Button7",         "?glo:Ccosto_h", "?Button8",       "?glo:ano_d",
-                       "?glo:mes_d",       "?glo:prd_d",       "?CallLookPrdIni", "?glo:ano_h",   "?glo:mes_h",
-                       "?glo:Prd_h",       "?CallLookPrdFnl",  "?Button6",      "?Close"};
+    s.control_names = {"?glo:agrup_cpt_d", "?CallLookAgr",  "?GLO:TIPO_NOM", "?GLO:CLASE_NOM",
+                       "?CallLookNmn",     "?glo:ccosto_d", "?Button7",      "?glo:Ccosto_h",
+                       "?Button8",         "?glo:ano_d",    "?glo:mes_d",    "?glo:prd_d",
+                       "?CallLookPrdIni",  "?glo:ano_h",    "?glo:mes_h",    "?glo:Prd_h",
+                       "?CallLookPrdFnl",  "?Button6",      "?Close"};
     s.close_button = "?Close";
     s.relate_file = "AGC";
     // The cost-centre entries read the code tables: DTS and DTX are opened with the others.
@@ -89,7 +90,8 @@ class RDV600Manager final : public ClassificationWindow {
     if (field() != 0 && field() == window()->number(kInforme)) {
       Update();
       if (GLO_IND_AGRUPA.get() == 1 && GLO_AGRUP_CPT_D.get().clip().empty()) {
-        Message(rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
+        Message(
+            rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
         window()->select(kGroupingEntry);
         return rt::Level::Notify;
       }

@@ -20,12 +20,7 @@ class RDV672R final : public DistributionViewReport {
   bool HasGrouping() const override { return true; }
 
   bool FirstLine(LineBuilder& line) override {
-    RdvEmployeeText(RdvCostCentreText(line))
-        .text(RDV.CONCEPTO.view())
-        .text(CPT.DESCRIPCION.view())
-        .plain(LOC_HORAS.to_real())
-        .plain(LOC_DEVENGA.to_real())
-        .plain(LOC_DEDUCE.to_real());
+    RdvConceptText(line).plain(LOC_HORAS.to_real()).plain(LOC_DEVENGA.to_real()).plain(LOC_DEDUCE.to_real());
     return true;
   }
 };

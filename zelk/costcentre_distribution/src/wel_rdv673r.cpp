@@ -16,14 +16,14 @@ class RDV673R final : public DistributionStatementReport {
   std::string_view Module() const override { return "ZELK078"; }
 
  private:
-
   std::string Statement(const std::string& p) const override {
     return "SELECT * FROM RDV  WHERE  RDV.CCOSTO >= " + pasko::FNSQLFMT(GLO_CCOSTO_D.get().view()) + " AND " +
-           " RDV.CCOSTO <= " + pasko::FNSQLFMT(GLO_CCOSTO_H.get().view()) + " AND " + " RDV.TIPO_NOM  = " +
-           pasko::FNSQLFMT(GLO_TIPO_NOM.get().view()) + " AND " + " RDV.CLASE_NOM = " +
-           pasko::FNSQLFMT(GLO_CLASE_NOM.get().view()) + " AND " + " RDV.ANO " + p + " RDV.MES " + p +
-           " RDV.PERIODO " + "  >= " + pasko::FNSQLFMT(FromPeriod()) + " AND " + " RDV.ANO " + p + " RDV.MES " + p +
-           " RDV.PERIODO " + " <= " + pasko::FNSQLFMT(ToPeriod()) + kByPeriod;
+           " RDV.CCOSTO <= " + pasko::FNSQLFMT(GLO_CCOSTO_H.get().view()) + " AND " +
+           " RDV.TIPO_NOM  = " + pasko::FNSQLFMT(GLO_TIPO_NOM.get().view()) + " AND " +
+           " RDV.CLASE_NOM = " + pasko::FNSQLFMT(GLO_CLASE_NOM.get().view()) + " AND " + " RDV.ANO " + p +
+           " RDV.MES " + p + " RDV.PERIODO " + "  >= " + pasko::FNSQLFMT(FromPeriod()) + " AND " +
+           " RDV.ANO " + p + " RDV.MES " + p + " RDV.PERIODO " + " <= " + pasko::FNSQLFMT(ToPeriod()) +
+           kByPeriod;
   }
 
   bool TakeRow() override {

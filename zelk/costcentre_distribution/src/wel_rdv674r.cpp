@@ -24,7 +24,8 @@ class RDV674R final : public DistributionStatementReport {
   bool ByPayrollType() const override { return true; }
 
   std::string Statement(const std::string& p) const override {
-    return PayrollPeriodsCostCentres(p) + " ORDER BY RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO,RDV.ANO,RDV.MES,RDV.PERIODO";
+    return PayrollPeriodsCostCentres(p) +
+           " ORDER BY RDV.CCOSTO,RDV.EMPLEADO,RDV.CONCEPTO,RDV.ANO,RDV.MES,RDV.PERIODO";
   }
 
   void TakeRecord() override {
@@ -49,9 +50,7 @@ class RDV674R final : public DistributionStatementReport {
     if (!PrintRow()) return false;
     if (WritesLineFile()) {
       LineBuilder line = Line();
-      RdvEmployeeText(RdvCostCentreText(line))
-          .text(RDV.CONCEPTO.view())
-          .text(CPT.DESCRIPCION.view())
+      RdvConceptText(line)
           .plain(LOC_HORAS.to_real())
           .plain(LOC_DEVENGA.to_real())
           .plain(LOC_DEDUCE.to_real());

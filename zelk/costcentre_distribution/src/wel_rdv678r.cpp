@@ -16,7 +16,6 @@ class RDV678R final : public DistributionViewReport {
   std::string_view Module() const override { return "ZELK083"; }
 
  private:
-
   bool FirstLine(LineBuilder& line) override {
     PlainValues(RdvEmployeeText(line));
     return true;

@@ -23,8 +23,8 @@ struct QLOC_t {
   static const rt::RecordLayout& layout() {
     using Self = QLOC_t;
     static const rt::RecordLayout l{"QLOC",
-                                    {RT_F(CONCEPTO), RT_F(DESCRIPCION), RT_F(HORAS), RT_F(DEVENG), RT_F(DEDUCC),
-                                     RT_F(CCOSTO), RT_F(CCODESCRIPCION)}};
+                                    {RT_F(CONCEPTO), RT_F(DESCRIPCION), RT_F(HORAS), RT_F(DEVENG),
+                                     RT_F(DEDUCC), RT_F(CCOSTO), RT_F(CCODESCRIPCION)}};
     return l;
   }
 };
@@ -102,11 +102,12 @@ class RPTACUCCOS final : public WithSummaryQueue<QLOC_t> {
     if (!concat_operator(p)) return;
     const std::string statement =
         " SELECT * FROM ACU, EMP  WHERE  ACU.EMPLEADO = EMP.EMPLEADO AND  EMP.CCOSTO  >= " +
-        pasko::FNSQLFMT(GLO_CCOSTO_D.get().view()) + " AND " + " EMP.CCOSTO <= " +
-        pasko::FNSQLFMT(GLO_CCOSTO_H.get().view()) + " AND " + " EMP.EMPLEADO  >= " +
-        pasko::FNSQLFMT(GLO_E_D.get().view()) + " AND " + " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_E_H.get().view()) +
-        " AND " + " ACU.CONCEPTO >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " AND " + " ACU.CONCEPTO <= " +
-        pasko::FNSQLFMT(GLO_CPT_H.get().view()) + " AND " + acu_period_range(p) +
+        pasko::FNSQLFMT(GLO_CCOSTO_D.get().view()) + " AND " +
+        " EMP.CCOSTO <= " + pasko::FNSQLFMT(GLO_CCOSTO_H.get().view()) + " AND " +
+        " EMP.EMPLEADO  >= " + pasko::FNSQLFMT(GLO_E_D.get().view()) + " AND " +
+        " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_E_H.get().view()) + " AND " +
+        " ACU.CONCEPTO >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " AND " +
+        " ACU.CONCEPTO <= " + pasko::FNSQLFMT(GLO_CPT_H.get().view()) + " AND " + acu_period_range(p) +
         " ORDER BY ACU.CONCEPTO,EMP.CCOSTO,ACU.EMPLEADO,ACU.ANO,ACU.MES,ACU.PERIODO";
     if (!RunSql(Access_ACU, statement, {RefusalText::Driver, true, {}})) return;
     std::string last_employee;
@@ -114,7 +115,8 @@ class RPTACUCCOS final : public WithSummaryQueue<QLOC_t> {
       if (!ProgressYield()) return;
       if (other_payroll()) continue;
       if (!row_visible(ACU.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
-      GLO_ACUMULADO = ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + " " + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
+      GLO_ACUMULADO =
+          ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + " " + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
       ShowProgress(GLO_ACUMULADO.get().view());
       if (last_employee != ACU.EMPLEADO.clip()) ReadEmployee(last_employee);
       read_concept();
@@ -151,7 +153,7 @@ class RPTACUCCOS final : public WithSummaryQueue<QLOC_t> {
 
   void FillExportColumns() override {
     static const std::vector<ExportColumn> columns = {
-        {"CONCEPTO", "@s4"}, {"DESCRIPCION", "@s30"}, {"CCOSTO", "@s20"},     {"CCODESCRIPCION", "@s30"},
+        {"CONCEPTO", "@s4"}, {"DESCRIPCION", "@s30"}, {"CCOSTO", "@s20"},  {"CCODESCRIPCION", "@s30"},
         {"HORAS", "@n10.2"}, {"DEVENG", "@n10.2"},    {"DEDUCC", "@n10.2"}};
     Export().FillExportColumns(columns, "Acumulados por Concepto Centro de Costos", "0");
   }

@@ -24,11 +24,11 @@ const DialogSpec& winacucco_form() {
     s.procedure_key = "Wel:WinAcuCco";
     s.procedure = "WEL:WINACUCCO";
     s.module = "ZELK046";
-    s.control_names = {"?GLO:CLASE_NOM", "?CallLookup",   "?GLO:TIPO_NOM", "?glo:cpt_d",    "?CallLookup:4",
-                       "?glo:cpt_h",     "?CallLookup:5", "?glo:ano_d",    "?glo:mes_d",    "?glo:prd_d",
-                       "?CallLookup:2",  "?glo:ano_h",    "?glo:mes_h",    "?glo:Prd_h",    "?CallLookup:3",
-                       "?glo:ccosto_d",  "?Button10",     "?glo:Ccosto_h", "?Button11",     "?GLO:E_D",
-                       "?CallLookup:6",  "?GLO:E_H",      "?CallLookup:7", "?Button3",      "?Close"};
+    s.control_names = {"?GLO:CLASE_NOM", "?CallLookup",   "?GLO:TIPO_NOM", "?glo:cpt_d", "?CallLookup:4",
+                       "?glo:cpt_h",     "?CallLookup:5", "?glo:ano_d",    "?glo:mes_d", "?glo:prd_d",
+                       "?CallLookup:2",  "?glo:ano_h",    "?glo:mes_h",    "?glo:Prd_h", "?CallLookup:3",
+                       "?glo:ccosto_d",  "?Button10",     "?glo:Ccosto_h", "?Button11",  "?GLO:E_D",
+                       "?CallLookup:6",  "?GLO:E_H",      "?CallLookup:7", "?Button3",   "?Close"};
     s.close_button = "?Close";
     s.relate_file = "CCO";
     s.use_files = {"EMP", "NOM", "CPR", "CPT", "TRC", "DTR", "DTS", "DTX"};
@@ -43,8 +43,8 @@ const DialogSpec& winacucco_form() {
     AddPayrollLookup(s, "?CallLookup", 1);
     // After a lower bound, an upper one below it (an empty one among them) is raised to it; only
     // an empty last year takes the whole first period.
-    AddCodeRangeLookups(s, "GLO:CPT_D", "?CallLookup:4", "GLO:CPT_H", "?CallLookup:5", 2, "CPT", "CPT:CPTLLAVE",
-                        "CPT:CONCEPTO", RangeRule::When::ToNotAbove);
+    AddCodeRangeLookups(s, "GLO:CPT_D", "?CallLookup:4", "GLO:CPT_H", "?CallLookup:5", 2, "CPT",
+                        "CPT:CPTLLAVE", "CPT:CONCEPTO", RangeRule::When::ToNotAbove);
     AddPeriodLookups(s, "?CallLookup:2", "?CallLookup:3", 4);
     AddCostCentreLookups(s, "?Button10", "?Button11");
     AddCodeRangeLookups(s, "GLO:E_D", "?CallLookup:6", "GLO:E_H", "?CallLookup:7", 6, "EMP", "EMP:EMPLLAVE",
@@ -76,8 +76,8 @@ class WINACUCCOManager final : public ClassificationWindow {
     const int rv = ClassificationWindow::TakeAccepted();
     if (field() != 0 && field() == window()->number(kInforme)) {
       if (!RangesFilled()) {
-        Message(rt::ui::MessageBox{"Debe indicar Campos de Pantalla", "Advertencia", rt::ui::Icon::Information,
-                                   rt::ui::ButtonOk});
+        Message(rt::ui::MessageBox{"Debe indicar Campos de Pantalla", "Advertencia",
+                                   rt::ui::Icon::Information, rt::ui::ButtonOk});
         window()->select(kConceptFrom);
         return rt::Level::Notify;
       }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "kep55/kep55.h"
 #include "rt/registry.h"
 #include "vord55/vord55.h"
 #include "zelk/procedures.h"
@@ -36,6 +37,17 @@ class DistributionTest : public ModuleTest {
     install(s);
     EXPECT_EQ(zelk::call_procedure(procedure), zelk::CallResult::Done);
     return rt::GLOBALRESPONSE.get();
+  }
+  // The script's "Informe" starts the report of `key` from the window: the report reaches its
+  // destination dialog (cancelled here) with no box shown; the script then closes the window.
+  void expect_report_started(const char* window, rt::ui::Script& s, const char* key) {
+    grant(key);
+    kep55::KEP_PROCESO = "";
+    s.window("Destino del Informe").press("?Cancelar");
+    EXPECT_EQ(run_window(window, s), rt::RequestCancelled);
+    EXPECT_EQ(kep55::KEP_PROCESO.get().str(), key);
+    EXPECT_TRUE(headless->messages().empty());
+    EXPECT_TRUE(headless->unused_steps().empty());
   }
 };
 
