@@ -174,3 +174,23 @@ TEST_F(DistributionStatementTest, TheDriverTextsOfTheReportByPayrollTypeStayItsO
 }
 
 }  // namespace
+
+namespace {
+
+// The per-control rules reach the progress window's "Cancel" of the accumulation reports only.
+TEST_F(DistributionStatementTest, TheAccumulationReportsApplyTheRuleOfTheirCancelButton) {
+  struct Case {
+    const char* report;
+    bool ruled;
+  } cases[] = {{"WEL:RPTACUCCOD", true}, {"WEL:RPTACUCCOR", true}, {"WEL:RPTACUCCOS", true}, {"WEL:RDV671R", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    rule(std::string(zelk::find_procedure(c.report)->key), "?Progress:Cancel", "1", "");
+    run(c.report, "");
+    const auto v = headless->last_view("Generando Reportes...");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->find("?Progress:Cancel")->hidden, c.ruled);
+  }
+}
+
+}  // namespace
