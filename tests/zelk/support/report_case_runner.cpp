@@ -64,7 +64,8 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   pasko::ForgetVisibilityRules();
   for (const char* g : kParameters)
-    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text("");
+    if (rt::Variable* v = rt::Registry::global().find(g))
+      if (!v->set_text("")) v->set_real(0);  // a flag takes no empty text
   rt::Registry::global().find("GLO:DRIVERPEGAR")->set_text("||");
   for (const auto& [name, value] : c.globals) {
     rt::Variable* v = rt::Registry::global().find(name);
