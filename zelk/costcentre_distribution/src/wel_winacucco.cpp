@@ -98,8 +98,8 @@ class WINACUCCOManager final : public ClassificationWindow {
   // Every range is filled in; the payroll may be left blank.
   static bool RangesFilled() {
     using vord55::GLO_E_D, vord55::GLO_E_H;
-    for (std::string_view v : {GLO_CCOSTO_D.get().view(), GLO_CCOSTO_H.get().view(), GLO_CPT_D.get().view(),
-                               GLO_CPT_H.get().view(), GLO_E_D.get().view(), GLO_E_H.get().view()})
+    for (const std::string& v : {GLO_CCOSTO_D.get().str(), GLO_CCOSTO_H.get().str(), GLO_CPT_D.get().str(),
+                                 GLO_CPT_H.get().str(), GLO_E_D.get().str(), GLO_E_H.get().str()})
       if (blank(v)) return false;
     return !blank(GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str()) &&
            !blank(GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str());
