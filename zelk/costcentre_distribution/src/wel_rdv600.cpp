@@ -4,7 +4,6 @@
 #include <string>
 
 #include "foska/foska.h"
-#include "rt/ui/display.h"
 #include "telvin/telvin.h"
 #include "vord55/vord55.h"
 #include "zelk/classification_window.h"
@@ -39,12 +38,7 @@ const DialogSpec& rdv600_form() {
     s.lists[3] = telvin::NOM_SLCCPR1;
     s.lists[4] = telvin::NOM_SLCCPR1;
 
-    s.file_lookups.push_back({.entry = kGroupingEntry,
-                              .button = "?CALLLOOKAGR",
-                              .list = 1,
-                              .file = "AGC",
-                              .key = "AGC:AGCLLAVE",
-                              .key_field = "AGC:AGRUPACION"});
+    AddGroupingLookup(s, "?CALLLOOKAGR", 1);
     AddPayrollLookup(s, "?CallLookNmn", 2);
     AddCostCentreLookups(s, "?Button7", "?Button8");
     AddPeriodLookups(s, "?CallLookPrdIni", "?CallLookPrdFnl", 3);
@@ -89,12 +83,7 @@ class RDV600Manager final : public ClassificationWindow {
     const int rv = ClassificationWindow::TakeAccepted();
     if (field() != 0 && field() == window()->number(kInforme)) {
       Update();
-      if (GLO_IND_AGRUPA.get() == 1 && GLO_AGRUP_CPT_D.get().clip().empty()) {
-        Message(
-            rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
-        window()->select(kGroupingEntry);
-        return rt::Level::Notify;
-      }
+      if (!GroupingCodeGiven(kGroupingEntry)) return rt::Level::Notify;
       RouteReport(informe_router());
     }
     return rv;

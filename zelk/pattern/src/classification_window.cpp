@@ -1,7 +1,9 @@
 #include "zelk/classification_window.h"
 
 #include "pasko/classification.h"
+#include "rt/ui/display.h"
 #include "vord55/globals.h"
+#include "zelk/globals.h"
 
 namespace zelk {
 
@@ -13,6 +15,13 @@ void LoadClassificationFields(std::string_view prefix) {
 void ClassificationWindow::PrimeWindow() {
   LoadClassificationFields(prefix_);
   window()->display();
+}
+
+bool ClassificationWindow::GroupingCodeGiven(const Ctl& grouping_entry) {
+  if (GLO_IND_AGRUPA.get() != 1 || !GLO_AGRUP_CPT_D.get().clip().empty()) return true;
+  Message(rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
+  window()->select(grouping_entry.in(*window()));
+  return false;
 }
 
 int ClassificationWindow::Kill() {

@@ -24,6 +24,10 @@ class ClassificationWindow : public DialogManager {
   int Kill() override;
 
  protected:
+  // The windows over an optional concept grouping: with GLO:IND_AGRUPA 1 a blank GLO:AGRUP_CPT_D
+  // is told ("Debe Indicar Agrupacion ", no caption) and the focus goes back to the entry; false
+  // then, and no report runs.
+  bool GroupingCodeGiven(const Ctl& grouping_entry);
   // The window's own defaults first (a derived window sets them, then calls this), then the
   // classification fields; the window is displayed.
   void PrimeWindow() override;
