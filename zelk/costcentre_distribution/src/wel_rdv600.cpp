@@ -79,15 +79,7 @@ class RDV600Manager final : public ClassificationWindow {
   RDV600Manager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars)
       : ClassificationWindow(window, form, vars, "EMP") {}
 
-  int TakeAccepted() override {
-    const int rv = ClassificationWindow::TakeAccepted();
-    if (field() != 0 && field() == window()->number(kInforme)) {
-      Update();
-      if (!GroupingCodeGiven(kGroupingEntry)) return rt::Level::Notify;
-      RouteReport(informe_router());
-    }
-    return rv;
-  }
+  int TakeAccepted() override { return TakeAcceptedGroupedRoute(kGroupingEntry, informe_router()); }
 
  protected:
   // At every opening: with grouping, "Periodo" and "Completo"; the ranges stay as the last window

@@ -122,15 +122,7 @@ class ACU672Manager final : public ClassificationWindow {
   ACU672Manager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars)
       : ClassificationWindow(window, form, vars, "EMP") {}
 
-  int TakeAccepted() override {
-    const int rv = ClassificationWindow::TakeAccepted();
-    if (field() != 0 && field() == window()->number(kInforme)) {
-      Update();
-      if (!GroupingCodeGiven(kGroupingEntry)) return rt::Level::Notify;
-      RouteReport(informe_router());
-    }
-    return rv;
-  }
+  int TakeAccepted() override { return TakeAcceptedGroupedRoute(kGroupingEntry, informe_router()); }
 
  protected:
   // At every opening: grouped, periodic, by period and detailed; the other values stay as the

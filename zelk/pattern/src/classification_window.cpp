@@ -24,6 +24,16 @@ bool ClassificationWindow::GroupingCodeGiven(const Ctl& grouping_entry) {
   return false;
 }
 
+int ClassificationWindow::TakeAcceptedGroupedRoute(const Ctl& grouping_entry, const Router& router) {
+  const int rv = DialogManager::TakeAccepted();
+  if (field() != 0 && field() == router.button.in(*window())) {
+    Update();
+    if (!GroupingCodeGiven(grouping_entry)) return rt::Level::Notify;
+    RouteReport(router);
+  }
+  return rv;
+}
+
 int ClassificationWindow::Kill() {
   vord55::GLO_QCL.free();
   return DialogManager::Kill();

@@ -28,6 +28,9 @@ class ClassificationWindow : public DialogManager {
   // is told ("Debe Indicar Agrupacion ", no caption) and the focus goes back to the entry; false
   // then, and no report runs.
   bool GroupingCodeGiven(const Ctl& grouping_entry);
+  // The standard acceptance; on the router's button the window's values are taken, the grouping
+  // code is checked, then the report is routed.
+  int TakeAcceptedGroupedRoute(const Ctl& grouping_entry, const Router& router);
   // The window's own defaults first (a derived window sets them, then calls this), then the
   // classification fields; the window is displayed.
   void PrimeWindow() override;
