@@ -103,20 +103,13 @@ TEST_F(Rdv600Test, ControlsPositionsAndTheDefaultsOfEveryOpening) {
 }
 
 TEST_F(Rdv600Test, PerControlRulesReachTheirControls) {
-  const std::pair<const char*, int> ruled[] = {
+  const std::vector<std::pair<const char*, int>> ruled = {
       {"?glo:agrup_cpt_d", 3}, {"?CallLookAgr", 4},   {"?GLO:TIPO_NOM", 10}, {"?GLO:CLASE_NOM", 11},
       {"?CallLookNmn", 12},    {"?glo:ccosto_d", 16}, {"?Button7", 17},      {"?glo:Ccosto_h", 18},
       {"?Button8", 19},        {"?glo:ano_d", 21},    {"?glo:mes_d", 22},    {"?glo:prd_d", 23},
       {"?CallLookPrdIni", 24}, {"?glo:ano_h", 25},    {"?glo:mes_h", 26},    {"?glo:Prd_h", 27},
       {"?CallLookPrdFnl", 28}, {"?Button6", 29},      {"?Close", 30}};
-  for (const auto& [name, number] : ruled) rule("wel:RDV600", name, "1", "");
-  Script s;
-  s.window(kTitle).close();
-  run(s);
-  const auto v = view();
-  std::vector<bool> hidden(v.controls.size() + 1, false);
-  for (const auto& [name, number] : ruled) hidden[static_cast<std::size_t>(number)] = true;
-  for (std::size_t n = 1; n <= v.controls.size(); ++n) EXPECT_EQ(v.controls[n - 1].hidden, hidden[n]) << n;
+  expect_rules_hide("WEL:RDV600", kTitle, "wel:RDV600", ruled);
 }
 
 TEST_F(Rdv600Test, TheCheckBoxShowsAndHidesTheGroupingAndTheRangesFollowTheirStart) {

@@ -113,7 +113,7 @@ TEST_F(WinAcuCcoTest, ControlsInOrderDetalladoAtEveryOpeningAndTheQueueEmptiedAt
 }
 
 TEST_F(WinAcuCcoTest, PerControlRulesReachTheirControls) {
-  const std::pair<const char*, int> ruled[] = {
+  const std::vector<std::pair<const char*, int>> ruled = {
       {"?GLO:CLASE_NOM", 4}, {"?CallLookup", 5},    {"?GLO:TIPO_NOM", 6},  {"?glo:cpt_d", 11},
       {"?CallLookup:4", 12}, {"?glo:cpt_h", 13},    {"?CallLookup:5", 14}, {"?glo:ano_d", 16},
       {"?glo:mes_d", 17},    {"?glo:prd_d", 18},    {"?CallLookup:2", 19}, {"?glo:ano_h", 20},
@@ -121,14 +121,7 @@ TEST_F(WinAcuCcoTest, PerControlRulesReachTheirControls) {
       {"?Button10", 26},     {"?glo:Ccosto_h", 27}, {"?Button11", 28},     {"?GLO:E_D", 30},
       {"?CallLookup:6", 31}, {"?GLO:E_H", 32},      {"?CallLookup:7", 33}, {"?Button3", 35},
       {"?Close", 36}};
-  for (const auto& [name, number] : ruled) rule("Wel:WinAcuCco", name, "1", "");
-  Script s;
-  s.window(kTitle).close();
-  run(s);
-  const auto v = view();
-  std::vector<bool> hidden(v.controls.size() + 1, false);
-  for (const auto& [name, number] : ruled) hidden[static_cast<std::size_t>(number)] = true;
-  for (std::size_t n = 1; n <= v.controls.size(); ++n) EXPECT_EQ(v.controls[n - 1].hidden, hidden[n]) << n;
+  expect_rules_hide("WEL:WINACUCCO", kTitle, "Wel:WinAcuCco", ruled);
 }
 
 // After a lower bound the upper one follows it when it lies below (a blank one among them); the

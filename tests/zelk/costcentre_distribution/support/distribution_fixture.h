@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kep55/kep55.h"
 #include "rt/registry.h"
@@ -37,6 +38,19 @@ class DistributionTest : public ModuleTest {
     install(s);
     EXPECT_EQ(zelk::call_procedure(procedure), zelk::CallResult::Done);
     return rt::GLOBALRESPONSE.get();
+  }
+  // A hiding rule of `key` for each named control; the window opened and closed shows exactly
+  // the controls of those numbers hidden.
+  void expect_rules_hide(const char* window, const char* title, const char* key,
+                         const std::vector<std::pair<const char*, int>>& ruled) {
+    for (const auto& [name, number] : ruled) rule(key, name, "1", "");
+    rt::ui::Script s;
+    s.window(title).close();
+    run_window(window, s);
+    const rt::ui::WindowView v = *headless->last_view(title);
+    std::vector<bool> hidden(v.controls.size() + 1, false);
+    for (const auto& [name, number] : ruled) hidden[static_cast<std::size_t>(number)] = true;
+    for (std::size_t n = 1; n <= v.controls.size(); ++n) EXPECT_EQ(v.controls[n - 1].hidden, hidden[n]) << n;
   }
   // The script's "Informe" starts the report of `key` from the window: the report reaches its
   // destination dialog (cancelled here) with no box shown; the script then closes the window.
