@@ -12,7 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-// The web Display is part of the zelk program, not of a library: its sources are built in here.
+// The web Display is part of the zelk program, not of a library: its sources are built in here
+// (its connection layer in web_connections_test.cpp, of the same test program).
 #include "../../host/src/web_display.cpp"
 #include "../../host/src/web_server.cpp"
 #include "kep55/kep55.h"
