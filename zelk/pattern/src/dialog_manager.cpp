@@ -222,6 +222,7 @@ int DialogManager::CheckLookupValue(const FileLookup& lookup) {
     rt::Variable* global = window()->variable(n);
     rt::Variable* key = variable(lookup.key_field);
     if (global && key) {
+      copy(lookup.prime);
       key->set_text(global->text());
       if (!fetch(lookup.file, lookup.key)) {
         if (Run(lookup.list, rt::RequestSelect) != rt::RequestCompleted) {
@@ -243,6 +244,7 @@ int DialogManager::PickLookupValue(const FileLookup& lookup) {
   Update();
   rt::Variable* global = window()->variable(lookup.entry.in(*window()));
   rt::Variable* key = variable(lookup.key_field);
+  copy(lookup.prime);
   if (global && key) key->set_text(global->text());
   if (Run(lookup.list, rt::RequestSelect) == rt::RequestCompleted && global && key)
     global->set_text(key->text());
