@@ -14,6 +14,50 @@ function metrics(view) {
   return {x: 1.5 * pt / 8 * ZOOM, y: 1.625 * pt / 8 * ZOOM, font: (pt * 4 / 3) * ZOOM};
 }
 
+// A pause in typing into a list's locator moves the list; a wheel notch (100 px) moves 3 rows.
+const LOCATE_PAUSE = 300;
+const WHEEL_ROW = 33;
+
+// The scroll bar of a list that holds one page of the table: the arrows move a row, the track a
+// page, the thumb (dragged) a row for each row's height it moves; it springs back to the middle.
+function scrollBar(move) {
+  const bar = el("div", "scrollbar");
+  const up = el("div", "arrow up", "\u25b4"), down = el("div", "arrow down", "\u25be");
+  const track = el("div", "track"), thumb = el("div", "thumb");
+  track.append(thumb);
+  bar.append(up, track, down);
+  up.title = "Fila anterior";
+  down.title = "Fila siguiente";
+  bar.addEventListener("pointerdown", (ev) => ev.preventDefault());
+  up.addEventListener("click", () => move("Up"));
+  down.addEventListener("click", () => move("Down"));
+  track.addEventListener("click", (ev) => {
+    if (ev.target !== track) return;
+    move(ev.clientY < thumb.getBoundingClientRect().top ? "PageUp" : "PageDown");
+  });
+  thumb.addEventListener("pointerdown", (ev) => {
+    ev.preventDefault();
+    ev.stopPropagation();
+    thumb.setPointerCapture(ev.pointerId);
+    const start = ev.clientY;
+    let sent = 0;
+    const drag = (m) => {
+      const rows = Math.trunc((m.clientY - start) / 18);
+      for (; sent < rows; sent++) move("Down");
+      for (; sent > rows; sent--) move("Up");
+      thumb.style.transform = `translateY(${Math.max(-40, Math.min(40, m.clientY - start))}px)`;
+    };
+    const drop = () => {
+      thumb.style.transform = "";
+      thumb.removeEventListener("pointermove", drag);
+      thumb.removeEventListener("pointerup", drop);
+    };
+    thumb.addEventListener("pointermove", drag);
+    thumb.addEventListener("pointerup", drop);
+  });
+  return bar;
+}
+
 // The buttons Esc presses, by name.
 const CANCEL_NAMES = ["?cancel", "?cancelar", "?close", "?progress:cancel", "?salir", "?cerrar"];
 const LIST_KEYS = {ArrowUp: "Up", ArrowDown: "Down", PageUp: "PageUp", PageDown: "PageDown", Home: "Home", End: "End"};
@@ -102,9 +146,21 @@ function make(w, c) {
       i.addEventListener("change", () => {
         if (!rec.dirty && i.value === rec.sent) return;  // taken already (Enter)
         rec.dirty = false;
+        if (rec.located === i.value) return;  // the list is there already
         rec.sent = i.value;
         send(id, n, "type", {text: i.value});
       });
+      // A list's locator moves the list as the user types, after a short pause.
+      if ((c.name || "").toLowerCase() === "?locator") {
+        i.addEventListener("input", () => {
+          clearTimeout(rec.locating);
+          rec.located = null;
+          rec.locating = setTimeout(() => {
+            rec.located = i.value;
+            send(id, n, "type", {text: i.value});
+          }, LOCATE_PAUSE);
+        });
+      }
       i.addEventListener("focus", onFocus);
       rec.el = rec.input = i;
       break;
@@ -141,14 +197,26 @@ function make(w, c) {
     case "list": {
       const box = el("div", "ctl listbox");
       box.tabIndex = 0;
+      rec.rows = el("div", "rows");
       rec.table = el("table", "list");
-      box.append(rec.table);
+      rec.rows.append(rec.table);
+      box.append(rec.rows, scrollBar((key) => { box.focus(); send(id, 0, "key", {key}); }));
       box.addEventListener("focus", onFocus);
       box.addEventListener("keydown", (ev) => {
         const key = LIST_KEYS[ev.key];
         if (key && !ev.altKey) { ev.preventDefault(); ev.stopPropagation(); send(id, 0, "key", {key}); }
         else if (ev.key === "Enter") { ev.preventDefault(); ev.stopPropagation(); send(id, n, "press"); }
       });
+      // The list holds one page of rows: the wheel moves through the table a few rows a notch.
+      let wheel = 0;
+      box.addEventListener("wheel", (ev) => {
+        ev.preventDefault();
+        wheel += ev.deltaMode === 1 ? ev.deltaY * WHEEL_ROW : ev.deltaMode === 2 ? ev.deltaY * 10 * WHEEL_ROW : ev.deltaY;
+        const rows = Math.trunc(wheel / WHEEL_ROW);
+        if (!rows) return;
+        wheel -= rows * WHEEL_ROW;
+        for (let k = 0; k < Math.min(Math.abs(rows), 10); k++) send(id, 0, "key", {key: rows > 0 ? "Down" : "Up"});
+      }, {passive: false});
       rec.el = rec.input = box;
       break;
     }
@@ -169,6 +237,8 @@ function make(w, c) {
       return null;
   }
   rec.el.dataset.number = n;
+  rec.el.dataset.kind = c.kind;
+  if (c.parent) rec.el.dataset.parent = c.parent;
   if (c.name) rec.el.dataset.name = c.name;
   return rec;
 }
@@ -204,7 +274,7 @@ function drawRows(rec, c) {
   for (let i = 0; i < rows.length; i++) rows[i].classList.toggle("sel", c.selected === i + 1);
   const sel = rows[c.selected - 1];
   if (sel) {
-    const box = rec.el, head = rec.table.tHead ? rec.table.tHead.offsetHeight : 0;
+    const box = rec.rows, head = rec.table.tHead ? rec.table.tHead.offsetHeight : 0;
     if (sel.offsetTop < box.scrollTop + head) box.scrollTop = sel.offsetTop - head;
     else if (sel.offsetTop + sel.offsetHeight > box.scrollTop + box.clientHeight)
       box.scrollTop = sel.offsetTop + sel.offsetHeight - box.clientHeight;
@@ -257,6 +327,7 @@ function refresh(w, rec, c, m) {
       break;
     case "button":
       setLabel(rec, rec.el, c.text);
+      rec.el.classList.toggle("lookup", (c.text || "").trim() === "...");
       rec.input.disabled = !!c.disabled;
       rec.el.classList.toggle("default", !!c.default);
       break;
