@@ -1,7 +1,8 @@
 // A window drawn from its view: controls at their places in dialog units, menus, the keyboard of a
 // dialog. A window that changes is brought up to date in place, so what the user is typing, the
 // caret and an open menu stay as they are.
-import {accessLetter, activePanel, bringToFront, el, keepOnDesk, label, makePanel, send, trapTab} from "./dom.js";
+import {accessLetter, activePanel, bringToFront, el, keepOnDesk, label, makePanel, numberTitles, send, setTitle,
+        trapTab} from "./dom.js";
 import {applyPicture} from "./picture.js";
 import {closeMenus, drawMenus, menuKey, openMenuByLetter} from "./menu.js";
 
@@ -374,7 +375,7 @@ export function drawWindow(view) {
   const before = w.view;
   w.view = view;
   const m = metrics(view);
-  w.panel.title.textContent = view.title;
+  setTitle(w.panel, view.title, view.instance);
   w.panel.client.style.fontSize = m.font + "px";
   drawMenus(w);
   w.area.style.width = view.rect[2] * m.x + "px";
@@ -414,6 +415,7 @@ export function closeWindow(id) {
   const hadFocus = w.panel.el.contains(document.activeElement);
   w.panel.el.remove();
   windows.delete(id);
+  numberTitles();
   if (hadFocus || !activePanel()) activateTopmost();
 }
 

@@ -93,6 +93,9 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
     return kExitSetup;
   }
   rt::ui::install_display(display);
+  // Every file the run writes is offered in the browser as it is written.
+  kep55::set_written_file_listener(
+      [d = display.get()](const std::string& path, std::size_t index) { d->file_written(path, index); });
 
   rt::ErrorClass host_errors;
   host_errors.Init(rt::thread_error_status());
@@ -119,6 +122,7 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
   std::cout << "Todas las ventanas se cerraron." << std::endl;
 
   server.stop();
+  kep55::set_written_file_listener({});
   module.entry().kill();
   quento::QUENTO_KILL();
   kep55::KEP55_KILL();

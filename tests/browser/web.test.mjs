@@ -1,6 +1,7 @@
 // The clerk's way through the module in a real browser: the menu, the period-range window and its
-// selection lists, the destination dialog, the progress window, the preview, printing and the
-// export, and two windows running reports at once.
+// selection lists, the destination dialog, the progress window, the preview (its page box),
+// printing, the export and every file of a run downloaded; two windows running reports at once,
+// their titles numbered; the period list with its locator, wheel and scroll bar.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -224,6 +225,28 @@ test("a report from the menu to its preview, the printed PDF and the spreadsheet
       return img.dataset.page === String(n) && img.complete && img.naturalWidth > 300;
     }, pages, WAIT);
 
+    // The page box: a page typed goes there; past the last goes to the last.
+    const box = pv.locator("input.gotopage");
+    await box.fill("2");
+    await box.press("Enter");
+    await page.waitForFunction((n) => document.querySelector(".panel.preview .where").textContent === `Página 2 de ${n}`,
+                               pages, WAIT);
+    await page.waitForFunction(() => document.querySelector(".panel.preview img.page").dataset.page === "2", null, WAIT);
+    await box.fill("9999");
+    await box.press("Enter");
+    await page.waitForFunction((n) => document.querySelector(".panel.preview .where").textContent === `Página ${n} de ${n}`,
+                               pages, WAIT);
+
+    // "Archivo" wrote the report's line file: it is offered by the same route as every file of the
+    // run, and lies in the user's output folder.
+    const output = path.join(zelk.home, "zelk-output");
+    const lineLink = page.locator("#files a", {hasText: ".syt"});
+    await lineLink.waitFor(WAIT);
+    const lineName = await lineLink.textContent();
+    const lines = await page.evaluate(async (href) => (await fetch(href)).text(), await lineLink.getAttribute("href"));
+    assert.ok(lines.split("\n").filter((l) => l.includes(",")).length > 10, lines.slice(0, 200));
+    assert.equal(fs.readFileSync(path.join(output, lineName), "utf8"), lines);
+
     // "Exportacion": the exporter's dialog, EXCEL, and the file offered for download.
     await pv.locator("button", {hasText: "Exportacion"}).click();
     const exporter = d.panel("KEP55:WINEXPEXCEL");
@@ -238,6 +261,9 @@ test("a report from the menu to its preview, the printed PDF and the spreadsheet
     await download.saveAs(saved);
     const bookBytes = fs.readFileSync(saved);
     assert.equal(bookBytes.subarray(0, 4).toString("binary"), "PK\u0003\u0004");
+    // With every other file of the run, not in the folder the program was started from.
+    assert.deepEqual(fs.readFileSync(path.join(output, await link.textContent())), bookBytes);
+    assert.ok(!fs.readdirSync(zelk.home).some((f) => f.endsWith(".xlsx")), "nothing in the starting folder");
     const book = readXlsx(saved);
     assert.ok(book.rows > 10, JSON.stringify(book));
     fs.rmSync(saved);
@@ -304,12 +330,19 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     await d.input(first, "?GLO:HASTA").fill("0010");
     await d.input(first, "?GLO:HASTA").press("Tab");
 
-    // A report from each window; both previews stay open together.
+    // Two windows of a kind: each title takes its window's number.
+    const titles = async (sel) => (await page.locator(sel + " > .titlebar .title").allTextContents()).sort();
+    assert.deepEqual(await titles(".panel[data-procedure='WEL:MEN03052']"),
+                     ["En rangos de Periodos (1)", "En rangos de Periodos (2)"]);
+
+    // A report from each window, the second kept as page images ("MetaFile"); both previews stay
+    // open together.
     for (const win of [first, second]) {
       await win.locator(".titlebar .title").click();
       await win.locator("button", {hasText: "Informe"}).click();
       const dest = d.panel("O_GETDEV");
       await dest.waitFor(WAIT);
+      if (win === second) await dest.locator("label", {hasText: "MetaFile"}).click();
       await dest.locator("button", {hasText: "Aceptar"}).click();
       await dest.waitFor({state: "detached"});
     }
@@ -321,6 +354,22 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     await page.waitForFunction(() => [...document.querySelectorAll(".panel.preview img.page")]
       .every((img) => img.complete && img.naturalWidth > 300), null, WAIT);
     await screenshot(page, "two-windows.png");
+    const previewTitles = await titles(".panel.preview");
+    assert.equal(previewTitles.length, 2);
+    assert.match(previewTitles[0], / - WEL:ACU610R \(1\)$/);
+    assert.match(previewTitles[1], / - WEL:ACU610R \(2\)$/);
+    // The page list names every page image, and each of them is offered too.
+    const listLink = page.locator("#files a", {hasText: ".wsy"});
+    await listLink.waitFor(WAIT);
+    const list = await page.evaluate(async (href) => (await fetch(href)).text(), await listLink.getAttribute("href"));
+    const images = list.split(/\r?\n/).slice(1).filter((l) => l.trim()).map((l) => path.basename(l.trim()));
+    assert.ok(images.length > 1, list);
+    const offered = await page.locator("#files a").allTextContents();
+    for (const image of images) assert.ok(offered.includes(image), `${image} is offered: ${offered}`);
+    const firstImage = page.locator("#files a", {hasText: images[0]});
+    const bytes = await page.evaluate(async (href) => [...new Uint8Array(await (await fetch(href)).arrayBuffer())].slice(0, 4),
+                                      await firstImage.getAttribute("href"));
+    assert.deepEqual(bytes, [0xd7, 0xcd, 0xc6, 0x9a], "a placeable metafile");
     // Closing the menu leaves the windows it started, and their previews, open.
     const menu = page.locator(".panel[data-procedure='WELK:MNU']");
     await menu.locator(".titlebar .title").click();
@@ -334,6 +383,92 @@ test("two period-range windows at once, a report from each, menus by keyboard", 
     await page.waitForFunction(() => document.querySelectorAll(".panel.preview .where")[0].textContent.startsWith("Página 2 "),
                                null, WAIT);
     assert.match(await previews.nth(1).locator(".where").textContent(), /^Página 1 de/);
+
+    assert.deepEqual(problems, []);
+    await closeEverything(page);
+    assert.equal(await zelk.finish(), 0, zelk.output());
+  } catch (err) {
+    await screenshot(page, "failure-" + failures++ + ".png").catch(() => {});
+    throw err;
+  } finally {
+    await browser.close();
+    zelk.kill();
+  }
+});
+
+test("the period list: the window's payroll, a year typed alone, the locator as one types, wheel and scroll bar", async () => {
+  const zelk = await startZelk();
+  const {browser, page, problems} = await openBrowser();
+  try {
+    const d = desk(page);
+    await page.goto(zelk.url);
+    await page.waitForSelector("body[data-ready] .menubar", WAIT);
+    await openPeriodWindow(page, d);
+    const win = d.panel("WEL:MEN03052");
+    await win.waitFor(WAIT);
+    await d.control(win, "?CallLookup").click();
+    let list = d.panel("NOM:SLCNOM");
+    await list.waitFor(WAIT);
+    await list.locator("tbody tr", {hasText: "Nómina mensual administrativa"}).dblclick();
+    await list.waitFor({state: "detached"});
+    await assertValue(d.input(win, "?GLO:TIPO_NOM"), "01");
+
+    const highlighted = (l) => l.locator("tbody tr.sel td").allTextContents();
+    const waitHighlight = async (l, text) => {
+      await page.waitForFunction(([name, t]) => {
+        const row = document.querySelector(`.panel[data-procedure='${name}'] tbody tr.sel`);
+        return row && row.textContent.includes(t);
+      }, ["NOM:SLCCPR1", text], WAIT).catch(async () => assert.fail(`highlight ${await highlighted(l)}, not ${text}`));
+    };
+
+    // A year typed alone, no month beside it: the window cannot decide, so the list opens at that
+    // year, and only the window's payroll is offered.
+    await d.input(win, "?GLO:ANO_D").fill("2024");
+    await d.input(win, "?GLO:ANO_D").press("Tab");
+    list = d.panel("NOM:SLCCPR1");
+    await list.waitFor(WAIT);
+    await waitHighlight(list, "Enero 2024");
+    const payrolls = await list.locator("tbody tr").evaluateAll((rows) => rows.map((r) => r.cells[6].textContent));
+    assert.ok(payrolls.length > 5 && payrolls.every((t) => t === "01"), payrolls.join(","));
+    // Cancelled: the year stays as typed, nothing else changes.
+    await page.keyboard.press("Escape");
+    await list.waitFor({state: "detached"});
+    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "2024");
+    assert.equal(await d.input(win, "?GLO:MES_D").inputValue(), "");
+
+    // The locator moves the list as the clerk types, within the payroll.
+    await d.control(win, "?CallLookup:2").click();
+    list = d.panel("NOM:SLCCPR1");
+    await list.waitFor(WAIT);
+    await waitHighlight(list, "Enero 2024");
+    await d.input(list, "?Locator").focus();
+    await page.keyboard.type("2023");
+    await waitHighlight(list, "Enero 2023");
+    assert.equal((await highlighted(list))[6], "01");
+
+    // The wheel moves three rows a notch; the scroll bar's arrow one.
+    const box = d.control(list, "?List");
+    assert.equal(await box.locator(".scrollbar .arrow").count(), 2);
+    await box.locator("tbody").hover();
+    await page.mouse.wheel(0, 100);
+    await waitHighlight(list, "Abril 2023");
+    await box.locator(".scrollbar .arrow.down").click();
+    await waitHighlight(list, "Mayo 2023");
+    await page.keyboard.press("Enter");
+    await list.waitFor({state: "detached"});
+    await assertValue(d.input(win, "?GLO:MES_D"), "05");
+    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "2023");
+
+    // A year with no such period, cancelled: the month and period beside it stay.
+    await d.input(win, "?GLO:ANO_D").fill("1999");
+    await d.input(win, "?GLO:ANO_D").press("Tab");
+    list = d.panel("NOM:SLCCPR1");
+    await list.waitFor(WAIT);
+    await page.keyboard.press("Escape");
+    await list.waitFor({state: "detached"});
+    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "1999");
+    assert.equal(await d.input(win, "?GLO:MES_D").inputValue(), "05");
+    assert.equal(await d.input(win, "?GLO:PRD_D").inputValue(), "01");
 
     assert.deepEqual(problems, []);
     await closeEverything(page);

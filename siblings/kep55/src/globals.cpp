@@ -147,6 +147,7 @@ namespace {
 struct Paths {
   std::mutex m;
   std::vector<std::string> written;
+  std::function<void(const std::string&, std::size_t)> listener;
   std::filesystem::path settings, documents;
 };
 Paths& paths() {
@@ -162,8 +163,22 @@ void record_written_file(const std::string& path) {
   std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec) full = path;
   Paths& p = paths();
+  std::function<void(const std::string&, std::size_t)> tell;
+  std::size_t index = 0;
+  {
+    std::lock_guard lock(p.m);
+    if (std::find(p.written.begin(), p.written.end(), full) != p.written.end()) return;
+    index = p.written.size();
+    p.written.push_back(full);
+    tell = p.listener;
+  }
+  if (tell) tell(full, index);  // outside the lock: the listener may ask for the list
+}
+
+void set_written_file_listener(std::function<void(const std::string&, std::size_t)> listener) {
+  Paths& p = paths();
   std::lock_guard lock(p.m);
-  if (std::find(p.written.begin(), p.written.end(), full) == p.written.end()) p.written.push_back(full);
+  p.listener = std::move(listener);
 }
 
 std::vector<std::string> written_files() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,9 @@ LONG O_CALENDAR(LONG date = 0);
 // paths, each once, in the order they were first recorded.
 void record_written_file(const std::string& path);
 std::vector<std::string> written_files();
+// Told of each file as it is first recorded (its absolute path and its index in written_files()),
+// on the thread that recorded it; the host's web Display offers it for download. Empty: nobody.
+void set_written_file_listener(std::function<void(const std::string& path, std::size_t index)> listener);
 
 // Where KEP55 finds what it needs; the host sets them, else these defaults serve:
 //   settings file    zelk.conf of the user's configuration folder (the [mail] section)
