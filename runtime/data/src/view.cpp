@@ -9,15 +9,18 @@ namespace rt::data {
 View::View(File& primary) : primary_(&primary) {}
 View::~View() = default;
 
-Status View::join(File& file, const KeyDef& key, std::vector<std::string> primary_columns) {
+Status View::join(File& file, const KeyDef& key, std::vector<std::string> primary_columns,
+                  Unmatched unmatched) {
   if (key.table != &file.def())
     return Status::error(kInvalidStructure, key.name + " no es del archivo " + file.label());
-  Join j{&file, &key, {}};
+  Join j{&file, &key, {}, unmatched};
   for (std::size_t i = 0; i < key.columns.size(); ++i) {
-    std::string name = i < primary_columns.size()
-                           ? primary_columns[i]
-                           : file.def().column_at(static_cast<std::size_t>(key.columns[i])).name;
+    const bool named = i < primary_columns.size();
+    std::string name =
+        named ? primary_columns[i] : file.def().column_at(static_cast<std::size_t>(key.columns[i])).name;
     int c = primary_->def().column_index(name);
+    // The join may be on the key's leading fields only (the cities of a department).
+    if (c < 0 && !named && i > 0) break;
     if (c < 0) return Status::error(kInvalidStructure, primary_->label() + " no tiene el campo " + name);
     j.primary_columns.push_back(c);
   }
@@ -70,8 +73,8 @@ Status View::open() {
   sql += " FROM " + primary_->label();
   for (auto& j : joins_) {
     const TableDef& d = j.file->def();
-    sql += " LEFT JOIN " + d.label() + " ON ";
-    for (std::size_t i = 0; i < j.key->columns.size(); ++i) {
+    sql += (j.unmatched == Unmatched::Kept ? " LEFT JOIN " : " JOIN ") + d.label() + " ON ";
+    for (std::size_t i = 0; i < j.primary_columns.size(); ++i) {
       if (i) sql += " AND ";
       sql += d.label() + "." + d.column_at(static_cast<std::size_t>(j.key->columns[i])).name + " = " +
              primary_->label() + "." +

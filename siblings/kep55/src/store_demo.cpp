@@ -23,6 +23,10 @@ Status write_demo_rights(rt::data::Connection& c, const DemoRights& demo) {
   for (const char* proc : {"welk:Mnu", "Wel:men03052", "wel:acu610r", "wel:acu610sr", "wel:acu620r",
                            "wel:acu620rr", "Wel:nom608", "wel:nom606"})
     step(put_rights(c, demo.limited_user, app, proc, view));
+  // The reference listings.
+  for (const char* proc : {"Wel:nom605", "wel:nom607", "wel:nom619", "Wel:nom620", "Wel:NomRptOfi",
+                           "Wel:RptCIU", "wel:nom614", "wel:nom616"})
+    step(put_rights(c, demo.limited_user, app, proc, view));
   step(put_rights(c, demo.limited_user, app, "wel:acu610rr", Rights{true, 0, 0, 0, 0}));
 
   struct Rule {
@@ -33,11 +37,14 @@ Status write_demo_rights(rt::data::Connection& c, const DemoRights& demo) {
         Rule{"welk:Mnu", "?InformesAcumuladosSalarioPromedio", "1", "D"},
         Rule{"welk:Mnu", "?InformesDistribucióndeCentrosdeCosto", "1", ""},
         Rule{"Wel:men03052", "?Button6", "1", "D"}, Rule{"Wel:men03052", "?GLO:CLASE_NOM", "2", "D"},
-        Rule{"wel:acu610rr", "?Progress:Cancel", "1", "D"}})
+        Rule{"wel:acu610rr", "?Progress:Cancel", "1", "D"}, Rule{"wel:nom606", "?Progress:Cancel", "1", ""}})
     step(put_control_rule(c, app, r.procedure, "CONSULTA", ControlRule{r.control, r.noejec, r.ver}));
 
-  // The limited user sees only the first employees of the demo.
+  // The limited user sees only the first employees of the demo, the cost centres of the first
+  // two lines and three departments.
   step(put_visibility_rule(c, demo.limited_user, VisibilityRule{1, "10000000", "10000999"}));
+  step(put_visibility_rule(c, demo.limited_user, VisibilityRule{19, "1101", "2201"}));
+  step(put_visibility_rule(c, demo.limited_user, VisibilityRule{18, "ADM", "FIN"}));
   return st;
 }
 

@@ -433,6 +433,7 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
     if (st.ok()) {
       demo::Generator g{*conn, st, stats, scale};
       g.reference_tables();
+      g.reference_listing_rows();
       g.concepts_and_groupings();
       g.accounting();
       g.system_variables();

@@ -599,4 +599,13 @@ void Generator::equipment_and_generic_tables() {
   }
 }
 
+// Rows that show the reference listings' rules: a reason and a trade longer than their printed
+// pictures (the page cuts them, the LineFile and the export keep them whole).
+void Generator::reference_listing_rows() {
+  code_table(*this, &TMT_Record::COD_MOTIVO, &TMT_Record::MOTIVO,
+             {{"05", "Nivelación salarial por estudio de equidad interna del cargo"}});
+  code_table(*this, &OFI_Record::OFICIO, &OFI_Record::DESCRIPCION,
+             {{"TECMAN", "Técnico de mantenimiento electromecánico de la planta de producción"}});
+}
+
 }  // namespace vord55::demo

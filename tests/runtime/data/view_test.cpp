@@ -164,6 +164,32 @@ TEST_F(ViewTest, OrdersKeysRangesAndJoins) {
     while (v.next() == Step::Row) got.push_back(pag.CODIGO.str() + pag.MES.str() + ":" + per.NOMBRE.str());
     EXPECT_EQ(got,
               (std::vector<std::string>{"P0101:Pérez Ana", "P0102:Pérez Ana", "P0301:Núñez Eva", "P7701:"}));
+    // Asked for matched rows only, the payment of nobody is left out.
+    View matched(fpag);
+    ASSERT_TRUE(
+        matched.join(fper, PER_Record::table().key_ref("PERLLAVE"), {}, View::Unmatched::Dropped).ok());
+    matched.set_sort_key(&PAG_Record::table().key_ref("PAGLLAVE"));
+    matched.set_filter("PAG:ANO = '2024' AND (PER:GRUPO = 'A' OR PAG:CODIGO = 'P77')");
+    ASSERT_TRUE(matched.open().ok()) << matched.status().message();
+    got.clear();
+    while (matched.next() == Step::Row)
+      got.push_back(pag.CODIGO.str() + pag.MES.str() + ":" + per.NOMBRE.str());
+    EXPECT_EQ(got, (std::vector<std::string>{"P0101:Pérez Ana", "P0102:Pérez Ana", "P0301:Núñez Eva"}));
+  }
+  {
+    // PER joined to PAG on the leading field of PAG's key: one row per payment of a person; a
+    // person without payments is kept or left out as asked.
+    for (View::Unmatched u : {View::Unmatched::Kept, View::Unmatched::Dropped}) {
+      View v(fper);
+      ASSERT_TRUE(v.join(fpag, PAG_Record::table().key_ref("PAGLLAVE"), {}, u).ok());
+      v.set_order("PER:CODIGO,PAG:ANO,PAG:MES");
+      ASSERT_TRUE(v.open().ok()) << v.status().message();
+      std::vector<std::string> got;
+      while (v.next() == Step::Row) got.push_back(per.CODIGO.str() + ":" + pag.ANO.str() + pag.MES.str());
+      std::vector<std::string> want{"P01:202401", "P01:202402", "P02:202401", "P03:202312", "P03:202401"};
+      if (u == View::Unmatched::Kept) want.push_back("P04:");
+      EXPECT_EQ(got, want);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kep55/kep55.h"
 #include "rt/data/connection.h"
 #include "support/store_fixture.h"
@@ -142,10 +144,12 @@ TEST_F(RightsTest, TheDemoRightsShowEveryKindOfRule) {
 
   std::vector<VisibilityRule> rules;
   ASSERT_TRUE(visibility_rules("consulta", rules).ok());
-  ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0].slot, 1);
-  EXPECT_EQ(rules[0].from, "10000000");
-  EXPECT_EQ(rules[0].to, "10000999");
+  std::vector<std::string> got;
+  for (const VisibilityRule& r : rules) got.push_back(std::to_string(r.slot) + " " + r.from + " " + r.to);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"1 10000000 10000999", "18 ADM FIN", "19 1101 2201"}));
+  EXPECT_EQ(O_VERIFI("consulta", "ZELK", "wel:nom614"), 1);
+  EXPECT_EQ(LEERSCC("ZELK", "wel:nom606", "?Progress:Cancel", "CONSULTA"), "1 ");
   ASSERT_TRUE(visibility_rules("admin", rules).ok());
   EXPECT_TRUE(rules.empty());
 }

@@ -62,7 +62,11 @@ TEST(ProcedureTable, CallsBuiltProceduresAndSaysWhyOthersCannotRun) {
   EXPECT_EQ(call_procedure("zelk:wincla", "ACU"), CallResult::Done);
   EXPECT_EQ(*seen, "ACU");
   EXPECT_EQ(call_procedure("WEL:NOPE"), CallResult::Unknown);
-  EXPECT_EQ(call_procedure("WEL:RPTCIU"), CallResult::NotBuilt);
+  for (const ProcedureInfo& p : procedure_catalog())  // the first one this build does not have
+    if (p.kind != ProcKind::EntryPoint && !is_built(p.name)) {
+      EXPECT_EQ(call_procedure(p.name), CallResult::NotBuilt) << p.name;
+      break;
+    }
   EXPECT_THROW(register_procedure("WEL:NOPE", [](std::string_view) {}), std::logic_error);
 }
 

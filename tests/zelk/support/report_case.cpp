@@ -89,7 +89,10 @@ ReportCase parse_case(const std::string& path) {
         c.right = value != "no";
       else if (key == "export")
         c.export_format = value;
-      else if (key == "visible") {
+      else if (key == "top") {
+        std::istringstream in(value);
+        if (!(in >> c.printed_top)) fail("top: the printed rows' top in thousandths of an inch");
+      } else if (key == "visible") {
         ReportCase::Visible v;
         std::istringstream in(value);
         if (!(in >> v.slot >> v.from >> v.to)) fail("visible: slot from to");

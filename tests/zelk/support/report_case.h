@@ -8,6 +8,7 @@
 //   right: no                   (the user has no right to the report)
 //   export: ASCII               (choose "Exportacion" in the preview and export in that format)
 //   visible: 1 E001 E005        (the user sees only the rows whose slot 1 lies in that range)
+//   top: 1100                   (the printed rows start there; 1625 unless told)
 //   set GLO:DESDE = 0001
 //   table ACU: EMPLEADO | CONCEPTO | VALOR
 //     E1 | 0001 | 100
@@ -38,6 +39,7 @@ struct ReportCase {
     std::string from, to;
   };
   std::vector<Visible> visible;
+  int printed_top = 1625;
   std::vector<std::pair<std::string, std::string>> globals;
   std::vector<CaseTable> tables;
   std::map<std::string, std::vector<std::string>> expect;  // block name -> lines

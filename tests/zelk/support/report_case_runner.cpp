@@ -109,7 +109,7 @@ void ReportCases::run_case(const ReportCase& c) {
     if (!fs::exists(out + name)) break;
     images.push_back(out + name);
     printed.push_back("== page " + std::to_string(k));
-    for (auto& l : zelktest::page_lines(out + name, 1625)) printed.push_back(l);
+    for (auto& l : zelktest::page_lines(out + name, c.printed_top)) printed.push_back(l);
   }
   check("printed", printed);
   const std::string svg_dir = dir->file("svg");  // wmf2svg leaves the logo beside its input

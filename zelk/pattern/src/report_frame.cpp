@@ -61,12 +61,22 @@ rt::BYTE StandardReport::Run() {
   if (!map) map = std::make_shared<ItemsMap>();
   if (!guard.begin()) {
     auto items = std::make_shared<ReportThreadItems>();
-    if (rt::data::FileManager* primary = Driver().primary)
-      items->view = std::make_unique<rt::data::View>(*primary);
+    const ReportDriver d = Driver();
+    if (d.primary) {
+      items->view = std::make_unique<rt::data::View>(*d.primary);
+      for (const ReportJoin& j : d.joins)
+        if (rt::data::Status st = items->view->join(*j.file, *j.key, {}, j.unmatched); !st)
+          items->join_error = st.message();
+    }
     (*map)[std::string(ProcedureName())] = std::move(items);
     guard.end();
   }
   items_ = (*map)[std::string(ProcedureName())].get();
+  if (!items_->join_error.empty()) {
+    rt::ui::message(items_->join_error, std::string(ProcedureName()), rt::ui::Icon::Hand);
+    rt::GLOBALRESPONSE = rt::RequestCancelled;
+    return rt::RequestCancelled;
+  }
 
   rt::BYTE progress = 0;
   rt::Bindings vars;

@@ -131,8 +131,10 @@ int ReportRunner::Init() {
   window()->alert(rt::ui::Key::AltF11);
 
   if (report_.WritesLineFile()) {  // 17
-    if (recreate_empty(report_.ASC4(), line_file_name(), report_.Faults()))
+    if (recreate_empty(report_.ASC4(), line_file_name(), report_.Faults())) {
       kep55::record_written_file(line_file_name());
+      report_.LineFileHeading();
+    }
   }
   SetTimer(10);  // 18
 
@@ -140,6 +142,9 @@ int ReportRunner::Init() {
   has_stepper_ = !d.step_key.empty();
   if (has_stepper_) Stepper.Init(5, 3);          // 19
   rt::data::View& view = *report_.items_->view;  // 20
+  // The thread's view keeps nothing of an earlier run's order.
+  view.set_sort_key(nullptr);
+  view.set_order({});
   Processor.Init(view, d.relation, rt::kProgressPctText, &progress_, has_stepper_ ? &Stepper : nullptr,
                  d.step_key);
   Processor.SetBindings(&filter_names_);

@@ -79,6 +79,13 @@ bool row_visible(std::string_view employee, std::string_view concept_code, int m
   return pasko::O_VERSELFSV(0, static_cast<rt::BYTE>(mode)) != 0;
 }
 
+bool code_visible(int slot, std::string_view code) {
+  kep55::SELFSV_t& selfsv = kep55::KEP_SELFSV.get();
+  rt::clear_record(selfsv);
+  selfsv.slot(slot) = code;
+  return pasko::O_VERSELFSV(0, 0) != 0;
+}
+
 void AccumulatedReport::BindLocals(rt::Bindings& vars) {
   vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
   vars.bind_value("LOC:DEDUCE", LOC_DEDUCE);

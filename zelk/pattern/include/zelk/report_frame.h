@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/data/manager.h"
 #include "rt/data/table.h"
@@ -35,6 +36,16 @@ class ReportRunner;
 struct ReportThreadItems {
   rt::data::TextFile ASC4{5000};
   std::unique_ptr<rt::data::View> view;
+  std::string join_error;  // the view's joins do not fit its files: the report cannot run
+};
+
+// A file joined to every row of the view by its key (a class table, the row's payroll), matched
+// on the primary's fields of the key's column names.
+struct ReportJoin {
+  rt::data::FileManager* file = nullptr;
+  const rt::data::KeyDef* key = nullptr;
+  // Kept: a row without a match comes with the joined buffer cleared; Dropped: it is left out.
+  rt::data::View::Unmatched unmatched = rt::data::View::Unmatched::Kept;
 };
 
 // The process view a report walks.
@@ -44,6 +55,7 @@ struct ReportDriver {
   const rt::data::KeyDef* sort_key = nullptr;  // none: the order text alone
   std::string step_key;                        // "CPT:CONCEPTO": progress along this key
   std::string provisional_filter = " ";
+  std::vector<ReportJoin> joins;  // set on the view when it is made
 };
 
 // The view of the driver that reads only the system-variable row "Rpt:Logo", so that one
@@ -95,6 +107,9 @@ class StandardReport {
   virtual bool CancelButtonRights() const { return false; }
   // The LineFile is "Archivo"'s only, as in every report.
   virtual bool HasLineFile() const { return true; }
+  // A report whose LineFile opens with a heading line writes it here, right after the file was
+  // recreated empty (Line() + AddLine()).
+  virtual void LineFileHeading() {}
 
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();

@@ -52,6 +52,10 @@ bool other_payroll();
 // the user may not see the row.
 bool row_visible(std::string_view employee, std::string_view concept_code, int mode);
 
+// KEP:SELFSV cleared, one code in its slot (1 employee, 3 concept, 8 area, 18 department, 19 cost
+// centre), then O_VERSELFSV(0, 0): false when the user may not see the row.
+bool code_visible(int slot, std::string_view code);
+
 // Earning when the concept's type is "1", deduction otherwise; the net is their difference.
 template <int P1, int P2, int P3>
 void split_value(std::string_view concept_type, double value, rt::Decimal<P1, 2>& devenga,

@@ -22,9 +22,12 @@ class View {
   File& primary() const { return *primary_; }
 
   // Joins `file` on its key: each key field equals the primary's field of the same column name,
-  // or the named primary columns in key order. A primary row without a match is kept and the
-  // joined buffer is cleared.
-  Status join(File& file, const KeyDef& key, std::vector<std::string> primary_columns = {});
+  // or the named primary columns in key order; from the first later key field the primary lacks
+  // on, the join is on the leading fields alone. A primary row without a match is kept and the
+  // joined buffer is cleared, unless only matched rows are asked for.
+  enum class Unmatched { Kept, Dropped };
+  Status join(File& file, const KeyDef& key, std::vector<std::string> primary_columns = {},
+              Unmatched unmatched = Unmatched::Kept);
   // Walk in the key's order (the order text, when given, comes first).
   void set_sort_key(const KeyDef* key) { key_ = key; }
   void set_filter(std::string text) { filter_ = std::move(text); }
@@ -53,6 +56,7 @@ class View {
     File* file;
     const KeyDef* key;
     std::vector<int> primary_columns;
+    Unmatched unmatched;
   };
   struct Range {
     int table;  // 0 primary, 1.. joins
