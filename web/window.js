@@ -130,8 +130,9 @@ function make(w, c) {
   const rec = {kind: c.kind, el: null, input: null, text: null, dirty: false};
   const onFocus = () => {
     if (w.quiet) return;
-    // Until the window has taken this focus, its views may still show an older one.
-    w.pendingFocus = {number: n, until: Date.now() + 1500};
+    // Until the window has taken this focus, its views may still show an older one (on a busy
+    // machine for seconds); a focus it never takes is forgotten after a while.
+    w.pendingFocus = {number: n, until: Date.now() + 10000};
     send(id, n, "focus");
   };
   switch (c.kind) {
