@@ -433,8 +433,8 @@ test("the period list: the window's payroll, a year typed alone, the locator as 
     // Cancelled: the year stays as typed, nothing else changes.
     await page.keyboard.press("Escape");
     await list.waitFor({state: "detached"});
-    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "2024");
-    assert.equal(await d.input(win, "?GLO:MES_D").inputValue(), "");
+    await assertValue(d.input(win, "?GLO:ANO_D"), "2024");
+    await assertValue(d.input(win, "?GLO:MES_D"), "");
 
     // The locator moves the list as the clerk types, within the payroll.
     await d.control(win, "?CallLookup:2").click();
@@ -457,7 +457,7 @@ test("the period list: the window's payroll, a year typed alone, the locator as 
     await page.keyboard.press("Enter");
     await list.waitFor({state: "detached"});
     await assertValue(d.input(win, "?GLO:MES_D"), "05");
-    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "2023");
+    await assertValue(d.input(win, "?GLO:ANO_D"), "2023");
 
     // A year with no such period, cancelled: the month and period beside it stay.
     await d.input(win, "?GLO:ANO_D").fill("1999");
@@ -466,9 +466,9 @@ test("the period list: the window's payroll, a year typed alone, the locator as 
     await list.waitFor(WAIT);
     await page.keyboard.press("Escape");
     await list.waitFor({state: "detached"});
-    assert.equal(await d.input(win, "?GLO:ANO_D").inputValue(), "1999");
-    assert.equal(await d.input(win, "?GLO:MES_D").inputValue(), "05");
-    assert.equal(await d.input(win, "?GLO:PRD_D").inputValue(), "01");
+    await assertValue(d.input(win, "?GLO:ANO_D"), "1999");
+    await assertValue(d.input(win, "?GLO:MES_D"), "05");
+    await assertValue(d.input(win, "?GLO:PRD_D"), "01");
 
     assert.deepEqual(problems, []);
     await closeEverything(page);

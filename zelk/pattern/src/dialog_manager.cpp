@@ -128,7 +128,10 @@ rt::BYTE DialogManager::Run(rt::USHORT number, rt::BYTE request) {
   // A number without a list answers "cancelled", never the response a former list left.
   rt::GLOBALRESPONSE = 0;
   auto it = spec_.lists.find(number);
-  if (it != spec_.lists.end() && it->second) it->second();
+  if (it != spec_.lists.end() && it->second) {
+    window()->flush();  // the window shows what it took before the list covers it
+    it->second();
+  }
   return rt::GLOBALRESPONSE.get();
 }
 
@@ -273,6 +276,7 @@ int DialogManager::CheckLookupValue(const DirectLookup& lookup) {
       if (!fetch(t->file, t->key)) {
         rt::GLOBALREQUEST = LookupRequest();
         rt::GLOBALRESPONSE = 0;
+        window()->flush();
         if (t->list) t->list();
         if (rt::GLOBALRESPONSE.get() != rt::RequestCompleted) {
           window()->select(n);
@@ -294,6 +298,7 @@ int DialogManager::PickLookupValue(const DirectLookup& lookup) {
     rt::Variable* key = variable(t->key_field);
     rt::GLOBALREQUEST = LookupRequest();
     rt::GLOBALRESPONSE = 0;
+    window()->flush();
     if (t->list) t->list();
     if (rt::GLOBALRESPONSE.get() == rt::RequestCompleted && global && key) global->set_text(key->text());
   }
