@@ -13,6 +13,7 @@
 #include "kep55/kep55.h"
 #include "quento/quento.h"
 #include "rt/error.h"
+#include "rt/paths.h"
 #include "rt/thread.h"
 #include "web_display.h"
 #include "web_server.h"
@@ -112,6 +113,7 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
   module.entry().init(&host_errors, nullptr);
 
   std::cout << p.name << ", usuario " << setup.user << ", base de datos " << setup.database << "\n"
+            << "Los archivos de los informes quedan en " << rt::output_dir().string() << "\n"
             << "Abra en el navegador: " << server.url() << std::endl;
   open_browser(server.url());
 
