@@ -1,18 +1,23 @@
 #include "batch.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "kep55/kep55.h"
 #include "quento/quento.h"
 #include "rt/error.h"
 #include "rt/registry.h"
+#include "rt/stop.h"
 #include "rt/text.h"
 #include "rt/thread.h"
+#include "set_values.h"
+#include "stop_signals.h"
 
 namespace host {
 
@@ -52,6 +57,40 @@ void print_menus(const rt::ui::WindowView& v) {
   }
 }
 
+// One output of the run as the transcript shows it.
+std::string output_line(const kep55::OutputRecord& r, bool stopped) {
+  const std::string why = r.why.empty() ? std::string() : " (" + one_line(r.why) + ")";
+  switch (r.state) {
+    case kep55::OutputState::Written:
+      return (stopped ? "archivo (incompleto): " : "archivo: ") + r.what;
+    case kep55::OutputState::Incomplete:
+      return "archivo (incompleto): " + r.what;
+    case kep55::OutputState::NotWritten:
+      return "archivo no escrito: " + r.what + why;
+    case kep55::OutputState::NotPrinted:
+      return "no impreso: " + (r.what.empty() ? std::string("impresora") : r.what) + why;
+    case kep55::OutputState::NotSent:
+      return "correo no enviado: " + r.what + why;
+    case kep55::OutputState::Sent:
+      return "correo enviado a " + r.what + why;
+  }
+  return r.what;
+}
+
+// Waits for the procedure's threads. A stop asked meanwhile gets some time to end the report
+// between rows; the time limit holds in any case.
+bool wait_for_procedure(long timeout_s) {
+  using clock = std::chrono::steady_clock;
+  const auto limit = clock::now() + std::chrono::seconds(timeout_s);
+  std::optional<clock::time_point> stop_limit;
+  while (!rt::wait_for_threads(100)) {
+    const auto now = clock::now();
+    if (now >= limit || (stop_limit && now >= *stop_limit)) return false;
+    if (!stop_limit && rt::stop_requested() != 0) stop_limit = now + std::chrono::seconds(30);
+  }
+  return true;
+}
+
 }  // namespace
 
 rt::ui::Script batch_script(const Options& o, const Procedure& procedure, std::string& error) {
@@ -88,12 +127,20 @@ rt::ui::Script batch_script(const Options& o, const Procedure& procedure, std::s
 }
 
 int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const Setup& setup) {
-  // Every name --set gives must be a variable of the process before anything runs.
-  for (auto& [name, value] : o.sets)
-    if (!rt::Registry::global().find(name)) {
+  // Every name --set gives must be a variable of the process, and every value must fit it as it
+  // is, before anything runs.
+  for (auto& [name, value] : o.sets) {
+    rt::Variable* var = rt::Registry::global().find(name);
+    if (!var) {
       std::cerr << "zelk: --set: no hay ninguna variable global " << name << "\n";
       return kExitUsage;
     }
+    if (std::string why = set_value_problem(var->info(), value); !why.empty()) {
+      std::cerr << "zelk: --set " << name << "=" << one_line(rt::cut(rt::sanitize_utf8(value), 60))
+                << (rt::char_count(value) > 60 ? "..." : "") << ": " << why << "\n";
+      return kExitNotCompleted;
+    }
+  }
   std::string script_error;
   rt::ui::Script script = batch_script(o, p, script_error);
   if (!script_error.empty()) {
@@ -125,7 +172,12 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
     seen.end_text = text;
   });
 
-  const std::size_t files_before = kep55::written_files().size();
+  // Which database the run uses is said first, before anything can go wrong.
+  std::cout << p.name << " (" << p.kind << "), usuario " << setup.user
+            << (setup.group.empty() ? std::string() : " (" + setup.group + ")") << ", base de datos "
+            << setup.database << (setup.demo ? " (demostración)" : "") << std::endl;
+  install_stop_signals();
+  const std::size_t outputs_before = kep55::run_outputs().size();
   kep55::KEP55_INIT(&host_errors, nullptr);
   quento::QUENTO_INIT(&host_errors, nullptr);
   module.entry().init(&host_errors, nullptr);
@@ -151,18 +203,25 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
         response = rt::GLOBALRESPONSE.get();
       },
       25000);
-  bool ended = started && rt::wait_for_threads(o.timeout_s * 1000);
+  const bool ended_in_time = !started || wait_for_procedure(o.timeout_s);
+  bool ended = started && ended_in_time;
   if (started && !ended) {
-    // Whatever is still open is closed, as when the host ends.
+    // The reports stop between rows; whatever is still open is closed, as when the host ends.
+    rt::request_stop(kTimeoutStop);
     for (auto& w : headless->windows())
       if (!w.closed) rt::ui::post_input(w.id, rt::ui::make_input(rt::ui::UserInput::Kind::Close));
     ended = rt::wait_for_threads(10000);
   }
+  // A signal that came when the report had already walked to its end stopped nothing.
+  const int stop_signal = rt::stop_requested() > 0 && (p.kind != "report" || response != rt::RequestCompleted)
+                              ? rt::stop_requested()
+                              : 0;
 
   // What the run showed and wrote.
-  std::cout << p.name << " (" << p.kind << "), usuario " << setup.user
-            << (setup.group.empty() ? std::string() : " (" + setup.group + ")") << ", base de datos "
-            << setup.database << "\n";
+  std::vector<kep55::OutputRecord> outputs = kep55::run_outputs();
+  outputs.erase(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(outputs_before));
+  bool print_failed = false;
+  for (auto& r : outputs) print_failed = print_failed || r.state == kep55::OutputState::NotPrinted;
   bool window_opened = false;
   for (auto& w : headless->windows()) {
     window_opened = window_opened || same_procedure(w.procedure, p);
@@ -177,34 +236,42 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
   for (auto& pv : headless->previews())
     std::cout << "  vista previa \"" << pv.title << "\": " << pv.pages
               << (pv.pages == 1 ? " página" : " páginas")
-              << (pv.answer == rt::ui::PreviewAnswer::Print ? ", impresa" : "") << "\n";
+              << (pv.answer != rt::ui::PreviewAnswer::Print ? "" : print_failed ? ", no impresa" : ", impresa")
+              << "\n";
   bool stopped = called == ZELK_CALL_STOPPED;
   {
     std::lock_guard lock(seen.m);
     stopped = stopped || !seen.stop_text.empty();
   }
+  stopped = stopped || stop_signal != 0;
   // A run that was stopped may have left its files part-written: they are not offered as done.
-  auto files = kep55::written_files();
-  for (std::size_t i = files_before; i < files.size(); ++i)
-    std::cout << (stopped ? "  archivo (incompleto): " : "  archivo: ") << files[i] << "\n";
+  bool undelivered = false;
+  for (auto& r : outputs) {
+    undelivered = undelivered || !kep55::delivered(r.state);
+    std::cout << "  " << output_line(r, stopped) << "\n";
+  }
   for (auto& [path, what] : headless->files())
     std::cout << "  archivo ofrecido: " << path << " (" << what << ")\n";
   {
     std::lock_guard lock(seen.m);
     if (!seen.stop_text.empty())
       std::cout << "  detenido: error " << seen.stop_code << ": " << one_line(seen.stop_text) << "\n";
+    else if (stop_signal != 0)
+      std::cout << "  detenido por " << signal_name(stop_signal) << "\n";
   }
   if (o.verbose)
     for (auto& e : headless->errors()) std::cerr << "  guion: " << e << "\n";
 
   // Did it complete?
   std::string why;
+  const int code = stop_signal != 0 ? kExitSignal + stop_signal : kExitNotCompleted;
   {
     std::lock_guard lock(seen.m);
     if (!started)
       why = "no se pudo iniciar el proceso";
-    else if (!ended)
-      why = "no terminó en " + std::to_string(o.timeout_s) + " segundos";
+    else if (!ended_in_time)
+      why = stop_signal != 0 ? "detenido por " + signal_name(stop_signal) + ", no terminó a tiempo"
+                             : "no terminó en " + std::to_string(o.timeout_s) + " segundos";
     else if (bad_value)
       why = "--set " + bad_set + ": el valor no sirve para esa variable";
     else if (!seen.end_text.empty())
@@ -213,6 +280,8 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
       why = "no está en esta versión";
     else if (called == ZELK_CALL_STOPPED)
       why = "error " + std::to_string(seen.stop_code) + ": " + seen.stop_text;
+    else if (stop_signal != 0)
+      why = "detenido por " + signal_name(stop_signal);
     else if (called != ZELK_CALL_DONE)
       why = "no se pudo ejecutar";
     else if (p.kind == "report" && response != rt::RequestCompleted)
@@ -232,13 +301,20 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
     std::cerr << "zelk: " << p.name << " no se completó: " << why << "\n";
     std::cout.flush();
     std::fflush(nullptr);
-    std::_Exit(kExitNotCompleted);
+    std::_Exit(code);
   }
   rt::ui::install_display(nullptr);
   module.unload();
   if (!why.empty()) {
     std::cerr << "zelk: " << p.name << " no se completó: " << why << "\n";
-    return kExitNotCompleted;
+    return code;
+  }
+  // Done, but not everything asked for was delivered, or something went wrong on the way.
+  if (undelivered || !seen.errors.empty()) {
+    std::cout << "  completado con errores\n";
+    std::cerr << "zelk: " << p.name << " se completó con errores: "
+              << (undelivered ? "no se entregó todo lo pedido" : one_line(seen.errors.front())) << "\n";
+    return kExitWithErrors;
   }
   std::cout << "  completado\n";
   return kExitDone;

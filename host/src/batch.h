@@ -24,6 +24,11 @@ inline constexpr int kExitNotCompleted = 1;  // cancelled, no right, stopped, or
 inline constexpr int kExitUsage = 2;         // the command line, an unknown or internal name
 inline constexpr int kExitNotBuilt = 3;      // the procedure is not in this build
 inline constexpr int kExitSetup = 4;         // settings, database or library
+inline constexpr int kExitWithErrors = 5;    // completed, but an output was not delivered or an error was told
+inline constexpr int kExitSignal = 128;      // + the signal's number: stopped by SIGINT, SIGTERM or SIGHUP
+
+// The cause of the stop asked when the time of a run is over (rt::request_stop).
+inline constexpr int kTimeoutStop = -1;
 
 // The script a batch run follows for `procedure`; `error` set when --script cannot be read.
 rt::ui::Script batch_script(const Options& o, const Procedure& procedure, std::string& error);

@@ -8,6 +8,7 @@
 #include "module.h"
 #include "options.h"
 #include "setup.h"
+#include "stop_signals.h"
 #include "web_run.h"
 
 namespace host {
@@ -94,6 +95,8 @@ int run(const Options& o, bool web) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  // A file-size limit is a write error the program tells, never a silent end.
+  host::ignore_file_size_signal();
   std::vector<std::string> args(argv + 1, argv + argc);
   host::Parsed parsed = host::parse_options(args);
   if (!parsed.error.empty()) {

@@ -4,6 +4,7 @@
 
 #include "kep55/export.h"
 #include "rt/text.h"
+#include "vord55/demo.h"
 
 namespace host {
 
@@ -93,7 +94,8 @@ Parsed parse_options(const std::vector<std::string>& args) {
       o.export_format = std::string(kep55::export_format_name(*f));
     } else if (a == "--scale") {
       long n = 0;
-      if (!value(v) || !parse_int(v, 1, 1000, n)) return fail("--scale necesita un número de 1 a 1000");
+      if (!value(v) || !parse_int(v, 1, vord55::kMaxDemoScale, n))
+        return fail("--scale necesita un número de 1 a " + std::to_string(vord55::kMaxDemoScale));
       o.scale = static_cast<int>(n);
     } else if (a == "--timeout") {
       if (!value(v) || !parse_int(v, 1, 86400, o.timeout_s))

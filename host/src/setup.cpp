@@ -167,6 +167,8 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
     if (!settings_database(out.settings, kind, target, errors)) return false;
     out.demo = kind == rt::data::Kind::SQLite && out.settings.database.path == out.paths.data / "zelk.db";
   }
+  if (out.demo && out.settings_found)
+    notes.push_back(out.settings_file.string() + ": se usa la base de datos de demostración " + target);
   if (kind == rt::data::Kind::SQLite && !std::filesystem::exists(target)) {
     if (!out.demo) {
       errors.push_back("no existe la base de datos " + target);
@@ -212,6 +214,8 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
   kep55::KEP_APLICACION = application;
   kep55::KEP_GRUPO = out.group;
   kep55::KEP_COMPANIA = u.company;
+  // The company part of a per-company code (DTX:CIA); the demo's one company is "01".
+  vord55::GLO_CIAUSR = !u.company.empty() ? u.company : out.demo ? std::string(kDemoCompany) : std::string();
   kep55::KEP_CNFOPCION = u.cnfopcion;
   vord55::GLO_EMPRESA =
       u.company_name.empty() ? (out.demo ? "Empresa de Demostración S.A." : u.company) : u.company_name;

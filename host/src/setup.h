@@ -43,6 +43,8 @@ std::string server_shown(const std::string& conninfo);
 
 // The default user of the demo database when nothing names one.
 inline constexpr const char* kDemoUser = "admin";
+// The company of the demo database's structure (GLO:CIAUSR when the settings name none).
+inline constexpr const char* kDemoCompany = "01";
 inline constexpr const char* kDefaultApplication = "ZELK";
 
 }  // namespace host

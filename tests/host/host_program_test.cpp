@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kep55/rights.h"
+#include "support/batch_program.h"
 #include "rt/data/backend.h"
 #include "rt/data/connection.h"
 #include "vord55/fixture.h"
@@ -22,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
+using hosttest::Ran;
 
 class HostProgram : public ::testing::Test {
  protected:
@@ -40,37 +38,8 @@ class HostProgram : public ::testing::Test {
   }
 
   // Runs the program with HOME set to the test's own folder and no XDG folders.
-  Ran zelk(std::vector<std::string> args) {
-    Ran r;
-    std::string out = (home / "stdout").string(), err = (home / "stderr").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-      std::vector<char*> argv{const_cast<char*>(ZELK_PROGRAM)}, envp;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      for (auto& v : env) envp.push_back(v.data());
-      envp.push_back(nullptr);
-      ::execve(ZELK_PROGRAM, argv.data(), envp.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    return r;
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  Ran zelk(std::vector<std::string> args) { return hosttest::run_program({.args = std::move(args), .home = home}); }
+  static std::string read(const std::string& path) { return hosttest::read_file(path); }
   static std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -188,10 +157,26 @@ TEST_F(HostProgram, SetRefusesUnknownGlobalsAndValuesThatDoNotFit) {
   Ran unknown = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:NOEXISTE=1"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("GLO:NOEXISTE"), std::string::npos);
-  Ran bad = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "glo:sinnom=uno"});
-  EXPECT_EQ(bad.code, 1);
-  EXPECT_NE(bad.err.find("--set glo:sinnom=uno"), std::string::npos) << bad.err;
-  Ran good = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:ANO_D=2024"});
+  // A value is taken as it is or not at all: never cut, wrapped or rounded.
+  struct Case {
+    std::string set;
+    const char* why;
+  } refused[] = {{"glo:sinnom=uno", "no es un número"},
+                 {"GLO:CPT_D=00019", "tiene 5 caracteres y la variable guarda 4"},
+                 {"GLO:CPT_D=" + std::string(10000, '9'), "tiene 10000 caracteres"},
+                 {"GLO:SINNOM=256", "debe estar entre 0 y 255"},
+                 {"GLO:SINNOM=-1", "debe estar entre 0 y 255"},
+                 {"GLO:SINNOM=0.9", "debe ser un número entero"},
+                 {"GLO:DESDE=00\xff", "no es texto UTF-8"}};
+  for (const Case& c : refused) {
+    Ran bad = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", c.set});
+    EXPECT_EQ(bad.code, 1) << c.set.substr(0, 40);
+    EXPECT_NE(bad.err.find("--set " + c.set.substr(0, c.set.find('=') + 1)), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(c.why), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");  // refused before anything runs
+  }
+  Ran good = zelk({"run", "WELK:MNU", "--db", db, "--user", "ana", "--set", "GLO:ANO_D=2024", "--set",
+                   "GLO:CPT_D=0019", "--set", "GLO:SINNOM=255", "--set", "GLO:SINNOM=1.0"});
   EXPECT_EQ(good.code, 0) << good.err;
 }
 
@@ -219,8 +204,11 @@ TEST_F(HostProgram, DemoDbWritesTheDemoDatabaseWhereAsked) {
   EXPECT_NE(r.out.find("300 empleados"), std::string::npos) << r.out;
   Ran menu = zelk({"run", "WELK:MNU", "--db", db.string(), "--user", "admin"});
   EXPECT_EQ(menu.code, 0) << menu.err;
-  Ran bad = zelk({"demo-db", db.string(), "--scale", "0"});
-  EXPECT_EQ(bad.code, 2);
+  for (const char* scale : {"0", "101", "1000"}) {  // the command line takes what the writer takes
+    Ran bad = zelk({"demo-db", db.string(), "--scale", scale});
+    EXPECT_EQ(bad.code, 2) << scale;
+    EXPECT_NE(bad.err.find("de 1 a 100"), std::string::npos) << bad.err;
+  }
   // Without a target, no --db and no settings there is nowhere to write.
   Ran nowhere = zelk({"demo-db"});
   EXPECT_EQ(nowhere.code, 4);

@@ -7,6 +7,7 @@
 
 #include "rt/paths.h"
 #include "rt/report/printer.h"
+#include "rt/stop.h"
 #include "rt/translator.h"
 #include "rt/ui/display.h"
 #include "rt/ui/layout.h"
@@ -165,6 +166,11 @@ void ReportManager::take_timer() {
   if (!process_ || !process_->opened() || Response != 0 || ending()) return;
   const auto until = std::chrono::steady_clock::now() + time_slice();
   for (int n = 0; Response == 0;) {
+    // A stop asked from outside ends the walk as "Cancel" does, between two records.
+    if (stop_requested() != 0) {
+      SetResponse(RequestCancelled);
+      return;
+    }
     switch (process_->Step()) {
       case ProcessClass::Outcome::Taken:
       case ProcessClass::Outcome::Filtered:
@@ -202,6 +208,10 @@ int ReportManager::TakeCloseEvent() {
 bool ReportManager::ProcessPendingEvents() {
   ui::Window* w = window();
   if (Response != 0 || ending()) return false;
+  if (stop_requested() != 0) {
+    SetResponse(RequestCancelled);
+    return false;
+  }
   if (!w || !w->is_open() || yielding_) return true;
   // A Display that waits for real time gets a pass a few times a second: each pass may wait for
   // the timer, which would slow a long loop down.

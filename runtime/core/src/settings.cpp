@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "rt/ini.h"
 #include "rt/number.h"
 #include "rt/text.h"
+#include "settings_text.h"
 
 namespace rt {
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ bool holds_password(std::string_view conn) {
 
 class Reader {
  public:
-  Reader(INIClass& ini, fs::path base, SettingsResult& out) : ini_(ini), base_(std::move(base)), out_(out) {}
+  Reader(detail::SettingsText& ini, fs::path base, SettingsResult& out) : ini_(ini), base_(std::move(base)), out_(out) {}
 
   std::optional<std::string> get(const char* section, const char* key) {
     auto v = ini_.find(section, key);
@@ -103,7 +103,7 @@ class Reader {
   }
 
  private:
-  INIClass& ini_;
+  detail::SettingsText& ini_;
   fs::path base_;
   SettingsResult& out_;
 };
@@ -164,9 +164,9 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
     return out;
   }
   out.file_found = true;
-  INIClass ini;
-  if (!ini.Init(conf.string())) {
-    out.errors.push_back(ini.last_error());
+  detail::SettingsText ini;
+  if (std::string why; !ini.load(conf, why)) {
+    out.errors.push_back(why);
     return out;
   }
   Reader r(ini, conf.parent_path(), out);
@@ -187,6 +187,7 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
   }
 
   // [database]
+  const std::size_t errors_before_database = out.errors.size();
   if (auto kind = r.get("database", "kind")) {
     std::string k = lower_ascii(*kind);
     if (k == "sqlite")
@@ -207,6 +208,12 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
   if (s.database.kind == DatabaseKind::PostgreSQL && s.database.connection.empty())
     r.error("database", "connection", "falta la cadena de conexión de postgresql");
   r.secret_file("database", s.database.password_file);
+  // A [database] that names none would run on the demo database without a word.
+  bool database_section = false;
+  for (auto& section : ini.sections()) database_section = database_section || equal_nocase(section, "database");
+  if (database_section && out.errors.size() == errors_before_database && !r.get("database", "path") &&
+      !r.get("database", "connection"))
+    r.error("database", "path", "la sección [database] no nombra ninguna base de datos (path o connection)");
 
   // [user]
   UserSettings& u = s.user;
@@ -277,7 +284,6 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
     }
     s.allow_database(name, target);
   }
-  ini.Kill();
   return out;
 }
 
@@ -292,7 +298,8 @@ bool readable_only_by_owner(const fs::path& file, std::string* why) {
 
 SecretRead read_password_file(const fs::path& file) {
   SecretRead r;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a FIFO named as the password file must not hang the program.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     r.error = file.string() + ": " + std::strerror(errno);
     return r;

@@ -15,6 +15,7 @@
 
 #include "pango_setup.h"
 #include "rt/report/fonts.h"
+#include "rt/whole_file.h"
 
 namespace rt::report {
 
@@ -327,12 +328,35 @@ Status write_png(const std::string& page_file, const std::string& png_path, doub
   return s;
 }
 
+namespace {
+
+// The PDF stream into its file; the first write that fails keeps its reason.
+struct PdfFile {
+  rt::WholeFile file;
+  bool failed = false;
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PdfFile*>(closure);
+    if (self->failed) return CAIRO_STATUS_WRITE_ERROR;
+    if (self->file.write(std::string_view(reinterpret_cast<const char*>(data), length)))
+      return CAIRO_STATUS_SUCCESS;
+    self->failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+};
+
+}  // namespace
+
 Status write_pdf(const std::vector<std::string>& page_files, const std::string& pdf_path) {
   if (page_files.empty()) return Status::error(Fault::State, "No hay páginas que imprimir");
   WmfPage page;
   if (Status s = read_wmf_file(page_files.front(), page); !s) return s;
+  // Written beside its name and renamed into place only when whole.
+  PdfFile out;
+  if (!out.file.open(pdf_path))
+    return Status::error(Fault::Io, "No se pudo escribir " + pdf_path + ": " + out.file.error());
   cairo_surface_t* surface =
-      cairo_pdf_surface_create(pdf_path.c_str(), page.width * 0.072, page.height * 0.072);
+      cairo_pdf_surface_create_for_stream(&PdfFile::write, &out, page.width * 0.072, page.height * 0.072);
   Status result;
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     result = cairo_failure(cairo_surface_status(surface), "No se pudo escribir " + pdf_path);
@@ -341,7 +365,7 @@ Status write_pdf(const std::vector<std::string>& page_files, const std::string& 
     cairo_scale(cr, 0.072, 0.072);
     {
       Painter painter(cr);
-      for (std::size_t i = 0; i < page_files.size() && result; ++i) {
+      for (std::size_t i = 0; i < page_files.size() && result && !out.failed; ++i) {
         if (i > 0) result = read_wmf_file(page_files[i], page);
         if (!result) break;
         cairo_pdf_surface_set_size(surface, page.width * 0.072, page.height * 0.072);
@@ -352,11 +376,13 @@ Status write_pdf(const std::vector<std::string>& page_files, const std::string& 
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (result && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-      result = cairo_failure(cairo_surface_status(surface), "No se pudo escribir " + pdf_path);
+      result = out.failed ? Status::error(Fault::Io, "No se pudo escribir " + pdf_path + ": " + out.file.error())
+                          : cairo_failure(cairo_surface_status(surface), "No se pudo escribir " + pdf_path);
   }
   cairo_surface_destroy(surface);
-  if (!result) ::unlink(pdf_path.c_str());
-  return result;
+  if (result && !out.file.commit())
+    result = Status::error(Fault::Io, "No se pudo escribir " + pdf_path + ": " + out.file.error());
+  return result;  // a file that is not whole goes with `out`
 }
 
 }  // namespace rt::report

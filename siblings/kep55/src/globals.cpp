@@ -147,6 +147,7 @@ namespace {
 struct Paths {
   std::mutex m;
   std::vector<std::string> written;
+  std::vector<OutputRecord> outputs;
   std::function<void(const std::string&, std::size_t)> listener;
   std::filesystem::path settings, documents;
 };
@@ -157,28 +158,54 @@ Paths& paths() {
 
 }  // namespace
 
-void record_written_file(const std::string& path) {
-  if (path.empty()) return;
+namespace {
+std::string full_path(const std::string& path) {
   std::error_code ec;
   std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
-  if (ec) full = path;
+  return ec ? path : full;
+}
+}  // namespace
+
+void record_written_file(const std::string& path) {
+  record_output(OutputState::Written, path);
+}
+
+void record_output(OutputState state, const std::string& what, const std::string& why) {
+  if (what.empty() && why.empty()) return;
+  const bool file = state == OutputState::Written || state == OutputState::Incomplete ||
+                    state == OutputState::NotWritten ||
+                    (state == OutputState::NotPrinted && what.find('/') != std::string::npos);
+  const std::string shown = file && !what.empty() ? full_path(what) : what;
   Paths& p = paths();
   std::function<void(const std::string&, std::size_t)> tell;
   std::size_t index = 0;
   {
     std::lock_guard lock(p.m);
-    if (std::find(p.written.begin(), p.written.end(), full) != p.written.end()) return;
-    index = p.written.size();
-    p.written.push_back(full);
-    tell = p.listener;
+    if ((state == OutputState::Written || state == OutputState::Incomplete) &&
+        std::find(p.written.begin(), p.written.end(), shown) == p.written.end()) {
+      index = p.written.size();
+      p.written.push_back(shown);
+      tell = p.listener;
+    }
+    p.outputs.push_back({state, shown, why});
   }
-  if (tell) tell(full, index);  // outside the lock: the listener may ask for the list
+  if (tell) tell(shown, index);  // outside the lock: the listener may ask for the list
 }
 
 void set_written_file_listener(std::function<void(const std::string&, std::size_t)> listener) {
   Paths& p = paths();
   std::lock_guard lock(p.m);
   p.listener = std::move(listener);
+}
+
+std::vector<OutputRecord> run_outputs() {
+  Paths& p = paths();
+  std::lock_guard lock(p.m);
+  return p.outputs;
+}
+
+bool delivered(OutputState state) {
+  return state == OutputState::Written || state == OutputState::Sent;
 }
 
 std::vector<std::string> written_files() {

@@ -21,19 +21,23 @@ void O_ENVIARMAIL(BYTE, std::string_view company, std::string_view, std::string_
                   std::string_view page_list, std::string_view procedure, BYTE, std::string_view) {
   const std::string caption = "Envío por correo";
   const std::string what = "No se envió el informe " + rt::clip(procedure) + " por correo.|";
+  const std::string list = rt::clip(page_list);
   MailAccountResult account = load_mail_account(settings_file(), rt::user_paths());
   if (!account.ok) {
+    record_output(OutputState::NotSent, list, account.message);
     detail::notice(what + account.message, caption);
     return;
   }
-  MailResult sent = send_page_list(account.account, PageMail{rt::clip(company), rt::clip(procedure),
-                                                             std::filesystem::path(rt::clip(page_list))});
+  MailResult sent =
+      send_page_list(account.account, PageMail{rt::clip(company), rt::clip(procedure), std::filesystem::path(list)});
   if (!sent.ok) {
+    record_output(OutputState::NotSent, list, sent.message);
     detail::notice(what + sent.message, caption, rt::ui::Icon::Hand);
     return;
   }
   std::string to;
   for (const std::string& r : account.account.settings.recipients) to += (to.empty() ? "" : ", ") + r;
+  record_output(OutputState::Sent, to, fmt::format("{} {}", sent.pages, sent.pages == 1 ? "página" : "páginas"));
   detail::notice(fmt::format("El informe {} fue enviado por correo a {} ({} {}).", rt::clip(procedure), to,
                              sent.pages, sent.pages == 1 ? "página" : "páginas"),
                  caption, rt::ui::Icon::Information);

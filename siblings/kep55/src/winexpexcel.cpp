@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "dialog.h"
@@ -39,6 +40,8 @@ struct Fields {
 class ExportDialog : public detail::Dialog {
  public:
   ExportDialog(rt::ui::Window& w, Fields& f, const Export& e) : Dialog(w, "?Exportar"), f_(f), e_(e) {}
+  // The last export that failed, when none was written after it.
+  const std::optional<ExportResult>& failed() const { return failed_; }
 
   int Init() override {
     if (int level = Dialog::Init(); level != rt::Level::GoOn) return level;
@@ -65,10 +68,12 @@ class ExportDialog : public detail::Dialog {
     }
     ExportResult r = write_export(format(), e_.columns, e_.rows, e_.options, e_.title, base);
     if (!r.ok) {
+      failed_ = r;
       Tell("No se pudo exportar el informe.|" + r.message, "Exportación de Datos",
            window()->number("?Archivo"));
       return false;
     }
+    failed_.reset();
     record_written_file(r.file);
     rt::ui::display().offer_file(r.file, "Exportación: " + e_.title);
     return true;
@@ -85,7 +90,12 @@ class ExportDialog : public detail::Dialog {
 
   Fields& f_;
   const Export& e_;
+  std::optional<ExportResult> failed_;
 };
+
+void record_not_written(const ExportResult& r, std::string_view path) {
+  record_output(OutputState::NotWritten, r.file.empty() ? std::string(path) : r.file, r.message);
+}
 
 }  // namespace
 
@@ -102,11 +112,13 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
   for (const Q_t& q : options.rows()) lines.push_back(q.FIELDPAR.str());
   ExportOptionsResult parsed = parse_export_options(lines);
   if (!parsed.ok) {
+    record_output(OutputState::NotWritten, local_path(path_without_ext), parsed.message);
     detail::notice("No se puede exportar el informe.|" + parsed.message, caption);
     return;
   }
   e.options = std::move(parsed.options);
   if (auto grid = ExportGrid::make(e.columns, e.rows, e.options, e.title); !grid.ok) {
+    record_output(OutputState::NotWritten, local_path(path_without_ext), grid.message);
     detail::notice("No se puede exportar el informe.|" + grid.message, caption);
     return;
   }
@@ -119,7 +131,10 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
   if (detail::web_host_mode()) {  // no dialog: the first format offered, under the given name
     ExportResult r =
         write_export(e.options.offered.front(), e.columns, e.rows, e.options, e.title, f.archivo.str());
-    if (r.ok) record_written_file(r.file);
+    if (r.ok)
+      record_written_file(r.file);
+    else
+      record_not_written(r, f.archivo.view());
     return;
   }
   rt::Bindings vars;
@@ -135,6 +150,7 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
   }
   ExportDialog dialog(*made.window, f, e);
   dialog.Run();
+  if (dialog.failed()) record_not_written(*dialog.failed(), f.archivo.view());
 }
 
 }  // namespace kep55

@@ -115,10 +115,12 @@ struct Generator {
   std::vector<Period> periods;
   std::vector<Employee> employees;
   std::vector<std::string> cost_centres;
+  std::vector<std::string> cost_centre_names;
   std::vector<std::string> departments;
 
   // demo_reference.cpp
   void reference_tables();
+  void cost_centre_code_table();
   void concepts_and_groupings();
   void accounting();
   void system_variables();

@@ -415,8 +415,9 @@ namespace vord55 {
 rt::data::Status write_demo_database(const std::string& path, int scale, DemoStats* out) {
   auto start = std::chrono::steady_clock::now();
   DemoStats stats;
-  if (scale < 1 || scale > 100)
-    return rt::data::Status::error(rt::data::kInvalidStatement, "escala fuera de 1..100");
+  if (scale < 1 || scale > kMaxDemoScale)
+    return rt::data::Status::error(rt::data::kInvalidStatement,
+                                   "escala fuera de 1.." + std::to_string(kMaxDemoScale));
   // Written beside the target and renamed over it only when complete.
   const std::string tmp = path + ".tmp";
   std::error_code ec;
@@ -433,6 +434,7 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
     if (st.ok()) {
       demo::Generator g{*conn, st, stats, scale};
       g.reference_tables();
+      g.cost_centre_code_table();
       g.reference_listing_rows();
       g.concepts_and_groupings();
       g.accounting();

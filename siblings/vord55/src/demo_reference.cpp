@@ -94,23 +94,23 @@ void Generator::reference_tables() {
   cost_centres = {"1101", "1102", "1201", "2101", "2102", "2201",
                   "3101", "3102", "3201", "4101", "4102", "5101"};
   {
-    const char* names[] = {"Gerencia general",
-                           "Contabilidad",
-                           "Talento humano",
-                           "Producción planta 1",
-                           "Producción planta 2",
-                           "Mantenimiento",
-                           "Ventas nacionales",
-                           "Ventas exportación",
-                           "Mercadeo",
-                           "Logística y despachos",
-                           "Almacén",
-                           "Sistemas"};
+    cost_centre_names = {"Gerencia general",
+                         "Contabilidad",
+                         "Talento humano",
+                         "Producción planta 1",
+                         "Producción planta 2",
+                         "Mantenimiento",
+                         "Ventas nacionales",
+                         "Ventas exportación",
+                         "Mercadeo",
+                         "Logística y despachos",
+                         "Almacén",
+                         "Sistemas"};
     Writer<CCO_Record> w(c, st, stats.rows);
     for (std::size_t i = 0; i < cost_centres.size(); ++i) {
       w.clear();
       w.rec.CCOSTO = cost_centres[i];
-      w.rec.DESCRIPCION = names[i];
+      w.rec.DESCRIPCION = cost_centre_names[i];
       w.rec.COD_CONTABLE = (cost_centres[i][0] == '2' ? "7205" : "5105") + cost_centres[i];
       w.add();
     }
@@ -239,6 +239,25 @@ void Generator::reference_tables() {
     w.rec.D_VAR_PER_02 = "Aux. transp.";
     w.rec.D_VAR_PER_03 = "UVT";
     w.add();
+  }
+}
+
+// The cost centres as the code table "Ccosto" of the company structure, shared by every company,
+// so that the windows' cost-centre entries find their codes.
+void Generator::cost_centre_code_table() {
+  Writer<DTR_Record> r(c, st, stats.rows);
+  r.clear();
+  r.rec.INDICE = "Ccosto";
+  r.rec.DESCRIPCION = "Centros de Costo";
+  r.rec.IND_CIA = 0;
+  r.add();
+  Writer<DTS_Record> s(c, st, stats.rows);
+  for (std::size_t i = 0; i < cost_centres.size(); ++i) {
+    s.clear();
+    s.rec.INDICE = "Ccosto";
+    s.rec.CODIGO = cost_centres[i];
+    s.rec.DESCRIPCION = cost_centre_names[i];
+    s.add();
   }
 }
 

@@ -148,12 +148,56 @@ TEST_F(SettingsTest, ErrorsNameTheSectionAndKey) {
 }
 
 TEST_F(SettingsTest, UnknownSectionsAndKeysAreWarnings) {
-  auto r = load("[database]\npaht=x.db\n[colores]\nfondo=azul\n");
+  auto r = load("[user]\nusr=ana\n[colores]\nfondo=azul\n");
   EXPECT_TRUE(r.ok());
   ASSERT_EQ(r.warnings.size(), 2u);
-  EXPECT_NE(r.warnings[0].find("paht"), std::string::npos);
+  EXPECT_NE(r.warnings[0].find("usr"), std::string::npos);
   EXPECT_NE(r.warnings[1].find("colores"), std::string::npos);
   EXPECT_EQ(r.settings.database.path, dir_ / "data" / "zelk.db");
+  // A [database] whose key is misspelt names no database: the run would use the demo's.
+  auto meant = load("[database]\npaht=x.db\n");
+  ASSERT_EQ(meant.warnings.size(), 1u);
+  EXPECT_NE(meant.warnings[0].find("paht"), std::string::npos);
+  ASSERT_EQ(meant.errors.size(), 1u);
+  EXPECT_NE(meant.errors[0].find("no nombra ninguna base de datos"), std::string::npos) << meant.errors[0];
+}
+
+// What does not parse is refused with its line, never read as far as it goes.
+TEST_F(SettingsTest, AFileThatIsNoSettingsTextIsRefusedWithItsLine) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "línea 1: tiene caracteres de control"},
+      {"[user]\nuser=ana\ncompany=\xff\xfe\n", "línea 3: no es texto UTF-8"},
+      {"; nómina\n[database\npath=x.db\n", "línea 2: la sección \"[database\" no se cierra"},
+      {"[database] path=x.db\n", "línea 1: después de \"[database]\" no puede seguir nada"},
+      {"[database]\n\npath x.db\n", "línea 3: se esperaba clave = valor"},
+      {"path=x.db\n[database]\n", "línea 1: la clave path no está en ninguna [sección]"},
+      {"[]\n", "línea 1: la sección no tiene nombre"},
+      {"[user]\n= ana\n", "línea 2: falta la clave"},
+  };
+  for (const Case& c : cases) {
+    auto r = load(c.text);
+    ASSERT_EQ(r.errors.size(), 1u) << c.error;
+    EXPECT_NE(r.errors[0].find(c.error), std::string::npos) << r.errors[0];
+  }
+  // Comments, blanks, CR LF line ends, a BOM and a comment after a section stay readable.
+  auto fine = load("\xEF\xBB\xBF# zelk\r\n\r\n[user] ; quien\r\n\tuser = \"ana\" \r\n");
+  ASSERT_TRUE(fine.ok()) << fine.errors.front();
+  EXPECT_EQ(fine.settings.user.user, "ana");
+}
+
+TEST_F(SettingsTest, OnlyARegularFileIsReadNeverAFifoThatWouldHang) {
+  const fs::path fifo = dir_ / "cfg" / "fifo.conf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto r = rt::load_settings(fifo, paths_);  // no writer: a blocking read would never return
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("no es un archivo normal"), std::string::npos) << r.errors[0];
+  auto folder = rt::load_settings(dir_ / "cfg", paths_);
+  ASSERT_EQ(folder.errors.size(), 1u);
+  EXPECT_NE(folder.errors[0].find("carpeta"), std::string::npos) << folder.errors[0];
+  EXPECT_FALSE(rt::read_password_file(fifo).ok);
 }
 
 TEST_F(SettingsTest, OwnerOnlyCheck) {

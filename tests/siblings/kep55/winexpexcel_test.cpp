@@ -11,6 +11,7 @@ namespace kep55 {
 namespace {
 
 using kep55_test::read_file;
+using rt::ui::Scene;
 using rt::ui::Script;
 
 class ExportDialogTest : public kep55_test::StoreTest {
@@ -106,6 +107,27 @@ TEST_F(ExportDialogTest, AFolderThatCannotBeWrittenIsToldAndTheDialogStays) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(not_a_folder), std::string::npos) << boxes[0];
   EXPECT_TRUE(kep55_test::file_exists(dir->file("bien.html")));
+}
+
+// An export given up after a failure is recorded as not written; one written after it is not.
+TEST_F(ExportDialogTest, WhatTheDialogEndedWithIsRecorded) {
+  const std::string not_a_folder = dir->file("nota.txt");
+  kep55_test::write_file(not_a_folder, "x");
+  for (bool retry : {true, false}) {
+    Script s;
+    Scene& w = s.window("Exportación de Datos").press("?Exportar").answer(rt::ui::ButtonOk);
+    if (retry)
+      w.type("?Archivo", dir->file("bien")).press("?Exportar");
+    else
+      w.press("?Cancelar");
+    install(s);
+    const std::size_t before = run_outputs().size();
+    run(not_a_folder + "/wel_acu610r");
+    auto outputs = run_outputs();
+    ASSERT_EQ(outputs.size(), before + 1) << retry;
+    EXPECT_EQ(outputs.back().state, retry ? OutputState::Written : OutputState::NotWritten) << retry;
+    EXPECT_EQ(outputs.back().what, retry ? dir->file("bien.html") : not_a_folder + "/wel_acu610r.html");
+  }
 }
 
 TEST_F(ExportDialogTest, RefusedOptionLinesOpenNoDialog) {

@@ -150,19 +150,25 @@ TEST_F(FnSqlFmtTest, AStatementPastTheLimitIsRefusedNotCut) {
   EXPECT_TRUE(ids.empty());
 }
 
-TEST_F(FnSqlFmtTest, AValueWithANulMatchesNothingAndIsReported) {
-  const std::string with_nul("abc\0def", 7);
-  const std::string literal = FNSQLFMT(with_nul);
-  EXPECT_EQ(literal, "NULL");
-  rt::data::Status st;
-  EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE V = " + literal, &st).empty());
-  EXPECT_TRUE(st.ok()) << st.message();
-  EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE NOT (V = " + literal + ")").empty());
-  EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE V >= " + literal + " AND V <= 'zzz'").empty());
-  EXPECT_TRUE(ids_by_filter("HOS:V = " + literal).empty());  // refused by the filter, or no row
-  auto r = reports();
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_NE(r[0].find("carácter nulo"), std::string::npos) << r[0];
+TEST_F(FnSqlFmtTest, AValueWithANulOrThatIsNoTextMatchesNothingAndIsReported) {
+  struct Case {
+    std::string value;
+    const char* told;
+  } cases[] = {{std::string("abc\0def", 7), "carácter nulo"}, {"abc\xff\xfe", "UTF-8"}, {"a\xc3", "UTF-8"}};
+  for (const Case& c : cases) {
+    errors->clear_recorded();
+    const std::string literal = FNSQLFMT(c.value);
+    EXPECT_EQ(literal, "NULL") << c.told;
+    rt::data::Status st;
+    EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE V = " + literal, &st).empty());
+    EXPECT_TRUE(st.ok()) << st.message();
+    EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE NOT (V = " + literal + ")").empty());
+    EXPECT_TRUE(ids_by_statement("SELECT ID FROM HOS WHERE V >= " + literal + " AND V <= 'zzz'").empty());
+    EXPECT_TRUE(ids_by_filter("HOS:V = " + literal).empty());  // refused by the filter, or no row
+    auto r = reports();
+    ASSERT_EQ(r.size(), 1u) << c.told;
+    EXPECT_NE(r[0].find(c.told), std::string::npos) << r[0];
+  }
 }
 
 }  // namespace

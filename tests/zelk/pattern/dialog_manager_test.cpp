@@ -442,3 +442,131 @@ TEST_F(DialogManagerTest, InformeRoutedToAReportNotInThisBuildTellsTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cost-centre range through the code tables of the classification "Ccosto" of GLO:QCL.
+class CodeTableLookupTest : public DialogManagerTest {
+ protected:
+  void SetUp() override {
+    DialogManagerTest::SetUp();
+    form.use_files.insert(form.use_files.end(), {"DTS", "DTX"});
+    zelk::AddCostCentreLookups(form, "?Button7", "?Button8");
+    for (auto* g : {"GLO:CCOSTO_D", "GLO:CCOSTO_H", "GLO:INDICE"})
+      rt::Registry::global().find(g)->set_text("");
+    vord55::GLO_CIAUSR = "01";
+    add("DTS", {{"INDICE", "Ccosto"}, {"CODIGO", "1101"}, {"DESCRIPCION", "Gerencia"}});
+    add("DTS", {{"INDICE", "Ccosto"}, {"CODIGO", "1102"}, {"DESCRIPCION", "Contabilidad"}});
+    add("DTS", {{"INDICE", "Area"}, {"CODIGO", "1105"}, {"DESCRIPCION", "Otra tabla"}});
+    add("DTX", {{"CIA", "01"}, {"INDICE", "Ccosto"}, {"CODIGO", "2101"}, {"DESCRIPCION", "Planta"}});
+    add("DTX", {{"CIA", "01"}, {"INDICE", "Ccosto"}, {"CODIGO", "2102"}, {"DESCRIPCION", "Planta 2"}});
+    add("DTX", {{"CIA", "02"}, {"INDICE", "Ccosto"}, {"CODIGO", "3101"}, {"DESCRIPCION", "De otra"}});
+  }
+  void TearDown() override {
+    vord55::GLO_QCL.free();
+    DialogManagerTest::TearDown();
+  }
+  // GLO:QCL holds one entry of that name, kept per company or not.
+  static void classification(const char* name, rt::BYTE per_company) {
+    vord55::GLO_QCL.with([&](rt::Queue<vord55::QCL_Record>& q) {
+      q.free();
+      q.clear();
+      q.buffer.CLASIFICA = name;
+      q.buffer.CAMPO = "EMP.CCOSTO";
+      q.buffer.IND_CIA = per_company;
+      q.add();
+    });
+  }
+};
+
+TEST_F(CodeTableLookupTest, ATypedCodeIsCheckedInItsTableAndTheListOpensOnlyWhenItIsMissing) {
+  grant("Wel:prueba");
+  enum Answer { None, Choose, Cancel };
+  struct Case {
+    const char* what;
+    const char* entry;  // "" when the queue has no "Ccosto"
+    rt::BYTE per_company;
+    const char* typed;
+    const char* hasta_before;
+    Answer list;
+    const char *desde_after, *hasta_after;
+    bool focus_back;
+  } cases[] = {
+      {"shared, found", "Ccosto", 0, "1102", "", None, "1102", "1102", false},
+      {"shared, found, the last above stays", "Ccosto", 0, "1101", "1102", None, "1101", "1102", false},
+      {"shared, another table's code is missing", "Ccosto", 0, "1105", "", Choose, "1102", "1102", false},
+      {"shared, missing and cancelled", "Ccosto", 0, "1199", "", Cancel, "1199", "", true},
+      {"per company, found", "Ccosto", 1, "2101", "", None, "2101", "2101", false},
+      {"per company, another company's code", "Ccosto", 1, "3101", "9999", Choose, "2102", "9999", false},
+      {"per company, missing and cancelled", "Ccosto", 1, "2199", "", Cancel, "2199", "", true},
+      {"no Ccosto entry: taken unchecked", "Area", 0, "ZZ", "", None, "ZZ", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    classification(c.entry, c.per_company);
+    rt::Registry::global().find("GLO:CCOSTO_H")->set_text(c.hasta_before);
+    Script s;
+    s.window("Ventana de Prueba").type("?GLO:CCOSTO_D", c.typed).press("?Close");
+    const char* list = c.per_company ? "QUENTO:BRWDTX" : "QUENTO:BRWDTS";
+    if (c.list == Choose) s.window(list).choose_row("?List", 2).press("?Select");
+    if (c.list == Cancel) s.window(list).press("?Cancel");
+    run(s);
+    EXPECT_EQ(global("GLO:CCOSTO_D"), c.desde_after);
+    EXPECT_EQ(global("GLO:CCOSTO_H"), c.hasta_after);
+    EXPECT_EQ(manager->LookupCancelled, c.list == Cancel ? 1 : 0);
+    EXPECT_EQ(last().focus == window->number("?GLO:CCOSTO_D"), c.focus_back);
+    EXPECT_EQ(global("GLO:INDICE"), std::string(c.entry) == "Ccosto" ? "Ccosto" : "");
+    EXPECT_TRUE(headless->unused_steps().empty());
+    EXPECT_TRUE(headless->errors().empty()) << (headless->errors().empty() ? "" : headless->errors()[0]);
+    rt::Registry::global().find("GLO:INDICE")->set_text("");
+  }
+}
+
+TEST_F(CodeTableLookupTest, TheButtonAlwaysOpensTheListAndACancelLeavesTheCodeAndAnswersTheWindow) {
+  grant("Wel:prueba");
+  classification("Ccosto", 0);
+  rt::Registry::global().find("GLO:CCOSTO_H")->set_text("1101");
+  Script s;
+  s.window("Ventana de Prueba")
+      .type("?GLO:CCOSTO_H", "1101")
+      .press("?Button8")
+      .press("?Button7")
+      .press("?Close");
+  s.window("QUENTO:BRWDTS").press("?Cancel");
+  s.window("QUENTO:BRWDTS").choose_row("?List", 2).press("?Select");
+  run(s);
+  EXPECT_EQ(global("GLO:CCOSTO_H"), "1102");  // the first followed by the last, which lay below
+  EXPECT_EQ(global("GLO:CCOSTO_D"), "1102");
+  EXPECT_EQ(manager->LookupCancelled, 0);
+  EXPECT_TRUE(headless->unused_steps().empty());
+
+  // Without the entry the button does nothing.
+  classification("Area", 0);
+  Script none;
+  none.window("Ventana de Prueba").press("?Button7").press("?Close");
+  run(none);
+  EXPECT_EQ(global("GLO:CCOSTO_D"), "1102");
+  EXPECT_TRUE(headless->unused_steps().empty());
+}
+
+TEST_F(CodeTableLookupTest, TheRoutinesSetTheWindowsResponseToTheLists) {
+  grant("Wel:prueba");
+  classification("Ccosto", 1);
+  Script s;
+  s.window("Ventana de Prueba").press("?Close");
+  s.window("QUENTO:BRWDTX").press("?Cancel");
+  s.window("QUENTO:BRWDTX").choose_row("?List", 1).press("?Select");
+  run(s);
+  vord55::QCL_Record entry = vord55::GLO_QCL.with([](rt::Queue<vord55::QCL_Record>& q) { return q.row(1); });
+  entry.HASTA = "2150";
+  manager->PickCodeTableValue(entry, entry.HASTA);
+  EXPECT_EQ(manager->Response, rt::RequestCancelled);
+  EXPECT_EQ(entry.HASTA.str(), "2150");
+  manager->CheckCodeTableValue(entry, entry.HASTA);  // missing: the list, a choice
+  EXPECT_EQ(manager->Response, rt::RequestCompleted);
+  EXPECT_EQ(entry.HASTA.str(), "2101");
+  EXPECT_EQ(manager->LookupCancelled, 0);
+  EXPECT_EQ(entry.DESDE.str(), "");
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 #include "zelk/output_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -107,11 +110,60 @@ TEST_F(OutputFilesTest, RecreateEmptiesAnOldFileAndLeavesItOpenForLines) {
   zelk::OutputFaults faults;
   ASSERT_TRUE(zelk::recreate_empty(asc4, name, faults));
   EXPECT_EQ(zelk::GLO_NOMBRE_ASC4.get().clip(), name);
+  EXPECT_FALSE(std::filesystem::exists(name));  // the old file goes; the new one is not whole yet
   asc4.record() = "new,";
   zelk::add_record(asc4, faults);
-  asc4.close();
+  EXPECT_EQ(slurp(name + ".incompleto"), "new,\n");
+  EXPECT_TRUE(zelk::finish_output(asc4, true, faults));
   EXPECT_EQ(slurp(name), "new,\n");
+  EXPECT_FALSE(std::filesystem::exists(name + ".incompleto"));
   EXPECT_FALSE(faults.told());
+  auto outputs = kep55::run_outputs();
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_EQ(outputs.back().state, kep55::OutputState::Written);
+  EXPECT_EQ(outputs.back().what, name);
+}
+
+// How a file ends: whole under its name; stopped, under the name that says so; failed, not at all.
+TEST_F(OutputFilesTest, AFileIsUnderItsNameOnlyWhenWhole) {
+  struct Case {
+    const char* how;
+    bool whole, fail;
+    const char* left;  // the only file left, "" for none
+    kep55::OutputState recorded;
+  } cases[] = {{"completed", true, false, "L.syt", kep55::OutputState::Written},
+               {"stopped", false, false, "L.syt.incompleto", kep55::OutputState::Incomplete},
+               {"write error", true, true, "", kep55::OutputState::NotWritten}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir->file("out"));
+    std::filesystem::create_directories(dir->file("out"));
+    const std::string name = dir->file("out/L.syt");
+    zelk::OutputFaults faults("wel:acu610r");
+    ASSERT_TRUE(zelk::recreate_empty(asc4, name, faults)) << c.how;
+    asc4.record() = "2024,01,";
+    zelk::add_record(asc4, faults);
+    if (c.fail) {
+      // The file-size limit is met in the middle of a line, as a full disk would be.
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit before{};
+      ::getrlimit(RLIMIT_FSIZE, &before);
+      rlimit small = before;
+      small.rlim_cur = 12;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      asc4.record() = "2024,02,una línea que no cabe,";
+      zelk::add_record(asc4, faults);
+      ::setrlimit(RLIMIT_FSIZE, &before);
+      zelk::add_record(asc4, faults);  // given up: nothing more is written
+    }
+    EXPECT_EQ(zelk::finish_output(asc4, c.whole, faults), c.recorded == kep55::OutputState::Written) << c.how;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir->file("out")))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.left[0] ? std::vector<std::string>{c.left} : std::vector<std::string>{}) << c.how;
+    EXPECT_EQ(kep55::run_outputs().back().state, c.recorded) << c.how;
+    EXPECT_EQ(faults.count(), c.fail ? 1 : 0) << c.how;
+  }
+  EXPECT_EQ(boxes_containing("File too large"), 1);
 }
 
 TEST_F(OutputFilesTest, AFileThatCannotBeMadeIsToldOnceAndTheRunGoesOn) {
@@ -182,16 +234,45 @@ TEST_F(OutputFilesTest, NothingIsCopiedListedOrMailedWithoutPagesWorthIt) {
   EXPECT_EQ(boxes_containing("correo"), 0);
 }
 
-TEST_F(OutputFilesTest, ImagesThatCannotBeWrittenAreToldOnceAndTheListStillTried) {
+TEST_F(OutputFilesTest, ImagesThatCannotBeWrittenAreToldOnceAndNoListIsMade) {
   kep55::KEP_DESTINO = "MetaFile";
   kep55::KEP_TMPFILE = dir->file("missing/folder/B");
   auto names = queue(pages({"a", "b", "c"}));
   zelk::OutputFaults faults("wel:acu610r");
   zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
-  EXPECT_EQ(out.copied, 3);
+  EXPECT_EQ(out.copied, 0);
   EXPECT_FALSE(out.list_written);
-  EXPECT_EQ(faults.count(), 4);  // three images and the list
+  EXPECT_EQ(faults.count(), 2);  // the first image and the list
   EXPECT_EQ(boxes_containing("No se pudo escribir el archivo"), 1);
+}
+
+// The images and their list are one delivery: a page that cannot be copied leaves no list, no
+// image of this run and no list of an earlier one; nothing is mailed.
+TEST_F(OutputFilesTest, APageThatCannotBeCopiedLeavesNoListThatNamesIt) {
+  for (const char* destino : {"MetaFile", "Email"}) {
+    std::filesystem::remove_all(dir->file("out"));
+    std::filesystem::create_directories(dir->file("out/B002.wmf"));  // a folder in the way
+    spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");       // left by an earlier run
+    kep55::KEP_DESTINO = destino;
+    kep55::KEP_TMPFILE = dir->file("out/B");
+    auto names = queue(pages({"a", "b", "c"}));
+    zelk::OutputFaults faults("wel:acu610r");
+    const std::size_t before = kep55::run_outputs().size();
+    zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
+    EXPECT_FALSE(out.list_written) << destino;
+    EXPECT_FALSE(out.mailed) << destino;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir->file("out")))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"B002.wmf"}) << destino;
+    std::vector<kep55::OutputState> states;
+    auto outputs = kep55::run_outputs();
+    for (std::size_t i = before; i < outputs.size(); ++i) states.push_back(outputs[i].state);
+    std::vector<kep55::OutputState> want{kep55::OutputState::NotWritten, kep55::OutputState::NotWritten};
+    if (std::string(destino) == "Email") want.push_back(kep55::OutputState::NotSent);
+    EXPECT_EQ(states, want) << destino;
+  }
+  EXPECT_EQ(boxes_containing("correo"), 0);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "kep55/kep55.h"
 #include "rt/decimal.h"
 #include "rt/registry.h"
+#include "rt/stop.h"
 #include "rt/report/printer.h"
 #include "rt/report/wmf.h"
 #include "rt/thread.h"
@@ -143,11 +145,15 @@ class OnePassReport final : public zelk::StandardReport {
       if (yield_at >= 0 && i >= yield_at && !ProgressYield(0)) break;
       if (!Print("?DETAIL1")) break;
       ++printed;
+      // A value with line breaks in it, as a name typed with one could hold.
+      Line().text("fila " + std::to_string(i) + "\r\nsigue").text("a\nb");
+      AddLine();
+      if (i == stop_at) rt::request_stop(SIGTERM);
     }
   }
 
  public:
-  int details = 0, yield_at = -1, printed = 0;
+  int details = 0, yield_at = -1, printed = 0, stop_at = -1;
 };
 
 class OnePassTest : public ReportFrameTest {
@@ -258,6 +264,46 @@ TEST_F(OnePassTest, PagesMadeBeforeCancelAreStillNumberedCopiedAndListed) {
     EXPECT_TRUE(fs::exists(list[k]));
   }
   EXPECT_TRUE(headless->unused_steps().empty());
+}
+
+// The LineFile is under its name only when the report walked to its end; "Cancel" and a stop
+// asked from outside (a signal to the program) leave it only under the name that says so.
+TEST_F(OnePassTest, TheLineFileIsWholeOnlyWhenTheReportIs) {
+  add("VSV", {{"IDVARIABLE", "Rpt:Logo"}, {"VALOR", "DOVREN.JPG"}});
+  struct Case {
+    const char* how;
+    bool cancel;
+    int stop_at;
+    rt::BYTE response;
+    std::size_t lines;
+    bool whole;
+  } cases[] = {{"completed", false, -1, rt::RequestCompleted, 200, true},
+               {"cancel", true, -1, rt::RequestCancelled, 101, false},
+               {"stop asked", false, 149, rt::RequestCancelled, 150, false}};
+  for (const Case& c : cases) {
+    fs::remove(base() + ".syt");
+    fs::remove(base() + ".syt.incompleto");
+    OnePassReport r;
+    r.details = 200;
+    r.yield_at = c.cancel ? 100 : 0;
+    r.stop_at = c.stop_at;
+    rt::ui::Script s;
+    destination(s, "Archivo");
+    if (c.cancel) s.window("Generando Reportes...").ticks(1).press("?Progress:Cancel");
+    install(s);
+    EXPECT_EQ(r.Run(), c.response) << c.how;
+    rt::clear_stop_request();
+    const std::string file = base() + (c.whole ? ".syt" : ".syt.incompleto");
+    EXPECT_FALSE(fs::exists(base() + (c.whole ? ".syt.incompleto" : ".syt"))) << c.how;
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), c.lines) << c.how;
+    EXPECT_EQ(lines[1], "fila 1  sigue,a b,") << c.how;
+    EXPECT_EQ(kep55::run_outputs().back().state,
+              c.whole ? kep55::OutputState::Written : kep55::OutputState::Incomplete)
+        << c.how;
+  }
 }
 
 TEST_F(OnePassTest, AFilterPastTheLimitIsToldAndTheReportDoesNotRun) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rt/registry.h"
+#include "vord55/vord55.h"
 
 namespace {
 
@@ -106,6 +107,24 @@ TEST(SummaryValues, SplitByConceptType) {
   EXPECT_EQ(dev.fixed_text(), "0.00");
   EXPECT_EQ(ded.fixed_text(), "80.40");
   EXPECT_EQ(net.fixed_text(), "-80.40");
+}
+
+TEST(GroupingRule, TheSignNegatesOnlyTheValueAndAPercentageAboveZeroScalesBoth) {
+  struct Case {
+    const char* signo;
+    double porcent, valor, horas, valor_after, horas_after;
+  } cases[] = {
+      {"+", 0, 200, 8, 200, 8},  {"-", 50, 200, 8, -100, 4}, {"", 0, 200, 8, -200, 8},
+      {" ", 100, 10, 2, -10, 2}, {"+", -20, 200, 8, 200, 8}, {"*", 25, -40, 8, 10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.signo + "' " + std::to_string(c.porcent));
+    vord55::CAD.SIGNO = c.signo;
+    vord55::CAD.PORCENT = c.porcent;
+    rt::REAL valor = c.valor;
+    EXPECT_DOUBLE_EQ(zelk::apply_grouping_line(valor, c.horas), c.horas_after);
+    EXPECT_DOUBLE_EQ(valor, c.valor_after);
+  }
 }
 
 }  // namespace

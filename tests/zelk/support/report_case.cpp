@@ -35,21 +35,42 @@ std::vector<std::string> split_cells(const std::string& s) {
 
 }  // namespace
 
-ReportCase parse_case(const std::string& path) {
+namespace {
+
+struct SourceLine {
+  std::string text, where;  // "file:line"
+};
+
+// The file's lines, each "include: NAME" replaced by the lines of NAME (beside the file).
+void read_lines(const std::string& path, std::vector<SourceLine>& out, int depth) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in || depth > 4) throw std::runtime_error("cannot read " + path);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("include:", 0) == 0) {
+      const std::string name = trim(line.substr(8));
+      read_lines((std::filesystem::path(path).parent_path() / name).string(), out, depth + 1);
+      continue;
+    }
+    out.push_back({line, path + ":" + std::to_string(n)});
+  }
+}
+
+}  // namespace
+
+ReportCase parse_case(const std::string& path) {
+  std::vector<SourceLine> lines;
+  read_lines(path, lines, 0);
   ReportCase c;
   c.file = path;
   std::vector<std::string>* block = nullptr;  // indented lines go here
   CaseTable* table = nullptr;
-  std::string line;
-  int n = 0;
-  auto fail = [&](const std::string& why) {
-    throw std::runtime_error(path + ":" + std::to_string(n) + ": " + why);
-  };
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string line, where;
+  auto fail = [&](const std::string& why) { throw std::runtime_error(where + ": " + why); };
+  for (const SourceLine& source : lines) {
+    line = source.text;
+    where = source.where;
     if (line.rfind("  ", 0) == 0) {
       std::string body = line.substr(2);
       if (table) {

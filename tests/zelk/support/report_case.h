@@ -3,6 +3,7 @@
 // runs every file of cases/.
 //
 //   # comment
+//   include: history.rows       (the lines of a fixture file beside the case, shared by cases)
 //   procedure: WEL:ACU610R
 //   destino: Archivo            (Vista previa, MetaFile, Email, Disco; "cancel" cancels the dialog)
 //   right: no                   (the user has no right to the report)

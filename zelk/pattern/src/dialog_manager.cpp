@@ -1,10 +1,12 @@
 #include "zelk/dialog_manager.h"
 
+#include "quento/quento.h"
 #include "rt/data/manager.h"
 #include "rt/number.h"
 #include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/files.h"
+#include "vord55/vord55.h"
 #include "zelk/control_rights.h"
 #include "zelk/library.h"
 #include "zelk/procedures.h"
@@ -145,6 +147,10 @@ int DialogManager::TakeAccepted() {
     if (l.button.in(w) == n) return PickLookupValue(l) == rt::Level::Notify ? rt::Level::Notify : rv;
   }
   for (const DirectLookup& l : spec_.direct_lookups) {
+    if (l.entry.in(w) == n) return CheckLookupValue(l) == rt::Level::Notify ? rt::Level::Notify : rv;
+    if (l.button.in(w) == n) return PickLookupValue(l) == rt::Level::Notify ? rt::Level::Notify : rv;
+  }
+  for (const CodeTableLookup& l : spec_.code_table_lookups) {
     if (l.entry.in(w) == n) return CheckLookupValue(l) == rt::Level::Notify ? rt::Level::Notify : rv;
     if (l.button.in(w) == n) return PickLookupValue(l) == rt::Level::Notify ? rt::Level::Notify : rv;
   }
@@ -304,6 +310,94 @@ int DialogManager::PickLookupValue(const DirectLookup& lookup) {
   }
   if (lookup.range) ApplyRangeRule(*lookup.range);
   window()->display();
+  return rt::Level::GoOn;
+}
+
+// ---- code tables ----
+
+bool DialogManager::classification_entry(const std::string& name, vord55::QCL_Record& entry) {
+  // A copy: a list the lookup opens waits for the user, and no window holds the shared queue
+  // that long. The queue's own buffer is left as it is.
+  return vord55::GLO_QCL.with([&](const rt::Queue<vord55::QCL_Record>& q) {
+    for (std::size_t pos = 1; pos <= q.records(); ++pos)
+      if (q.row(pos).CLASIFICA.str() == name) {
+        entry = q.row(pos);
+        return true;
+      }
+    return false;
+  });
+}
+
+// The code looked up first when `check` says so; otherwise, or when it is missing, the list.
+// True when the code was found or one was chosen.
+bool DialogManager::code_table_list(vord55::QCL_Record& entry, rt::CString<21>& end, bool check) {
+  using namespace vord55;
+  GLO_INDICE = entry.CLASIFICA.view();
+  const bool per_company = entry.IND_CIA != 0;
+  if (per_company) {
+    Access_DTX.clear();
+    DTX.CIA = GLO_CIAUSR.get().view();
+    DTX.INDICE = entry.CLASIFICA.view();
+    DTX.CODIGO = end.view();
+    if (check && Access_DTX.Fetch(DTX_DTXLLAVE)) return true;
+  } else {
+    Access_DTS.clear();
+    DTS.INDICE = entry.CLASIFICA.view();
+    DTS.CODIGO = end.view();
+    if (check && Access_DTS.Fetch(DTS_DTSLLAVE)) return true;
+  }
+  rt::GLOBALREQUEST = LookupRequest();
+  rt::GLOBALRESPONSE = 0;
+  if (per_company)
+    quento::QUENTO_BRWDTX();
+  else
+    quento::QUENTO_BRWDTS();
+  Response = rt::GLOBALRESPONSE.get();
+  if (Response != rt::RequestCompleted) return false;
+  end = per_company ? DTX.CODIGO.view() : DTS.CODIGO.view();
+  return true;
+}
+
+void DialogManager::PickCodeTableValue(vord55::QCL_Record& entry, rt::CString<21>& end) {
+  code_table_list(entry, end, false);
+}
+
+void DialogManager::CheckCodeTableValue(vord55::QCL_Record& entry, rt::CString<21>& end) {
+  LookupCancelled = 0;
+  if (!code_table_list(entry, end, true)) LookupCancelled = 1;
+}
+
+int DialogManager::CheckLookupValue(const CodeTableLookup& lookup) {
+  const int n = lookup.entry.in(*window());
+  if (!entry_blank_and_optional(n)) {
+    vord55::QCL_Record entry;
+    rt::Variable* global = window()->variable(n);
+    if (!global || !classification_entry(lookup.classification, entry)) return rt::Level::GoOn;
+    rt::CString<21>& end = lookup.end == CodeTableLookup::End::Desde ? entry.DESDE : entry.HASTA;
+    end = global->text();
+    CheckCodeTableValue(entry, end);
+    if (LookupCancelled) {
+      window()->select(n);
+      return rt::Level::Notify;
+    }
+    global->set_text(end.str());
+  }
+  if (lookup.range) ApplyRangeRule(*lookup.range);
+  window()->display();
+  return rt::Level::GoOn;
+}
+
+int DialogManager::PickLookupValue(const CodeTableLookup& lookup) {
+  Update();
+  vord55::QCL_Record entry;
+  rt::Variable* global = window()->variable(lookup.entry.in(*window()));
+  if (!global || !classification_entry(lookup.classification, entry)) return rt::Level::GoOn;
+  rt::CString<21>& end = lookup.end == CodeTableLookup::End::Desde ? entry.DESDE : entry.HASTA;
+  end = global->text();
+  PickCodeTableValue(entry, end);
+  global->set_text(end.str());
+  if (lookup.range) ApplyRangeRule(*lookup.range);
+  Reset(1);
   return rt::Level::GoOn;
 }
 

@@ -1,8 +1,12 @@
 #include "zelk/output_delivery.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <vector>
 
 #include "kep55/kep55.h"
+#include "rt/whole_file.h"
 #include "zelk/globals.h"
 
 namespace zelk {
@@ -24,7 +28,11 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
   const OutputTarget target = current_output_target();
   if ((target != OutputTarget::MetaFile && target != OutputTarget::Email) || n == 0) return out;
 
-  for (std::size_t i = 1; i <= n; ++i) {
+  // The images and their list are one delivery: the list is written last, and when any of them
+  // cannot be written none is left, so that no list ever names a missing or partial page.
+  std::vector<std::string> copied;
+  bool failed = false;
+  for (std::size_t i = 1; i <= n && !failed; ++i) {
     // The whole name: a page name is never cut, so every page reaches the images and the mail.
     const std::string page = names.row(i).NAME.clip();
     GLO_NOMBRE_ASC4 = page;
@@ -39,15 +47,18 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
     if (bytes <= 0) continue;
     ++out.copied;
     const std::string image = page_image_name(out.copied);
-    if (rt::data::Status st = asc4.copy_to(image); !st) {
-      faults.tell(image, st);
+    std::string why;
+    if (rt::copy_whole(page, image, why)) {
+      copied.push_back(image);
     } else {
-      kep55::record_written_file(image);
+      faults.tell(image, why);
+      failed = true;
     }
   }
 
-  if (out.copied > 0) {
-    const std::string list = page_list_name();
+  const std::string list = page_list_name();
+  const bool had_pages = out.copied > 0;
+  if (had_pages && !failed) {
     if (recreate_empty(asc4, list, faults)) {
       asc4.record() = geometry;
       add_record(asc4, faults);
@@ -55,18 +66,29 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
         asc4.record() = page_image_name(k);
         add_record(asc4, faults);
       }
-      asc4.close();
-      out.list_written = true;
-      kep55::record_written_file(list);
+      out.list_written = finish_output(asc4, true, faults);
     }
-    names.free();
-    // Without a list there is nothing to mail; the user was told about the list already.
-    if (target == OutputTarget::Email && out.list_written) {
-      kep55::O_ENVIARMAIL(0, kep55::KEP_COMPANIA.get().view(), "", "", "", list,
-                          kep55::KEP_PROCESO.get().view(), 1, "");
-      out.mailed = true;
-    }
+    failed = !out.list_written;
+  } else if (failed) {
+    faults.tell(list, "no se escribió porque no se copiaron todas las páginas");
   }
+  if (failed) {
+    for (const std::string& image : copied) ::unlink(image.c_str());
+    ::unlink(list.c_str());  // an older list would name pages of another run
+    out.copied = 0;
+  } else {
+    for (const std::string& image : copied) kep55::record_written_file(image);
+  }
+  if (!had_pages) return out;
+  names.free();
+  if (target != OutputTarget::Email) return out;
+  if (!out.list_written) {
+    kep55::record_output(kep55::OutputState::NotSent, list, "no hay lista de páginas que enviar");
+    return out;
+  }
+  kep55::O_ENVIARMAIL(0, kep55::KEP_COMPANIA.get().view(), "", "", "", list, kep55::KEP_PROCESO.get().view(), 1,
+                      "");
+  out.mailed = true;
   return out;
 }
 

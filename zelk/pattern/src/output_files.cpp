@@ -1,11 +1,16 @@
 #include "zelk/output_files.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "kep55/kep55.h"
 #include "rt/number.h"
 #include "rt/picture.h"
 #include "rt/ui/display.h"
+#include "rt/whole_file.h"
 #include "zelk/globals.h"
 
 namespace zelk {
@@ -42,22 +47,54 @@ std::string disk_print_file_name() {
 }
 
 void OutputFaults::tell(const std::string& file, const rt::data::Status& st) {
+  tell(file, st.message());
+}
+
+void OutputFaults::tell(const std::string& file, const std::string& why) {
   ++count_;
+  kep55::record_output(kep55::OutputState::NotWritten, file, why);
   if (told_) return;
   told_ = true;
-  std::string text = "No se pudo escribir el archivo " + file + "|" + st.message() + "|El informe continúa.";
+  std::string text = "No se pudo escribir el archivo " + file + "|" + why + "|El informe continúa.";
   rt::ui::message(text, procedure_.empty() ? std::string("ZELK") : procedure_, rt::ui::Icon::Exclamation);
 }
+
+namespace {
+
+// The name a partial file stands for.
+std::string final_name(const std::string& partial) {
+  const std::string_view suffix = rt::kIncompleteSuffix;
+  if (partial.size() > suffix.size() && partial.compare(partial.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return partial.substr(0, partial.size() - suffix.size());
+  return partial;
+}
+
+void abandon(rt::data::TextFile& asc4) {
+  const std::string partial = asc4.name();
+  asc4.close();
+  ::unlink(partial.c_str());
+}
+
+}  // namespace
 
 bool recreate_empty(rt::data::TextFile& asc4, const std::string& name, OutputFaults& faults) {
   GLO_NOMBRE_ASC4 = name;
   asc4.close();
-  asc4.set_name(name);
-  // The first open takes the file from anyone still writing it; its result tells nothing yet.
-  if (asc4.exists() && asc4.open_read_write()) asc4.close();
-  if (asc4.exists()) asc4.remove();
+  std::string why;
+  if (!rt::replaceable(name, why)) {
+    faults.tell(name, why + ": " + name);
+    return false;
+  }
+  asc4.set_name(rt::incomplete_name(name));
+  // Created empty, then held: another run writing the same name is refused, not mixed in.
   rt::data::Status st = asc4.create();
   if (st) st = asc4.open_read_write();
+  if (st) {
+    rt::data::TextFile old(asc4.record_chars());
+    old.set_name(name);
+    if (old.exists()) st = old.remove();  // refused while another program holds it
+    if (!st) abandon(asc4);
+  }
   if (!st) {
     faults.tell(name, st);
     return false;
@@ -67,7 +104,38 @@ bool recreate_empty(rt::data::TextFile& asc4, const std::string& name, OutputFau
 
 void add_record(rt::data::TextFile& asc4, OutputFaults& faults) {
   if (!asc4.is_open()) return;  // already told when it could not be made
-  if (rt::data::Status st = asc4.add(); !st) faults.tell(asc4.name(), st);
+  if (rt::data::Status st = asc4.add(); !st) {
+    const std::string name = final_name(asc4.name());
+    abandon(asc4);
+    faults.tell(name, st);
+  }
+}
+
+bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults) {
+  if (!asc4.is_open()) return false;  // never made, or given up: already told
+  const std::string partial = asc4.name();
+  const std::string name = final_name(partial);
+  if (!whole) {
+    asc4.close();
+    kep55::record_output(kep55::OutputState::Incomplete, partial);
+    return false;
+  }
+  std::string why;
+  // Renamed while it is held, so that no other run takes the partial file meanwhile.
+  if (!rt::replaceable(name, why) || ::rename(partial.c_str(), name.c_str()) != 0) {
+    if (why.empty()) why = std::strerror(errno);
+    abandon(asc4);
+    faults.tell(name, why + ": " + name);
+    return false;
+  }
+  asc4.set_name(name);
+  if (rt::data::Status st = asc4.close(); !st) {
+    ::unlink(name.c_str());
+    faults.tell(name, st);
+    return false;
+  }
+  kep55::record_written_file(name);
+  return true;
 }
 
 LineBuilder& LineBuilder::text(std::string_view s) {

@@ -6,6 +6,7 @@
 #include "pasko/pasko.h"
 #include "report_runner.h"
 #include "rt/progress.h"
+#include "rt/stop.h"
 #include "rt/thread.h"
 #include "rt/ui/display.h"
 #include "rt/ui/layout.h"
@@ -50,6 +51,19 @@ std::string geometry_line(std::string_view module) {
   rt::report::ReportLayout layout;
   if (!rt::report::parse_report(j->dump(), layout)) return {};
   return rt::report::geometry_line(layout);
+}
+
+int logo_control(std::string_view module) {
+  const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
+  rt::report::ReportLayout layout;
+  if (!j || !rt::report::parse_report(j->dump(), layout)) return 0;
+  int n = 0;
+  for (const rt::report::Band& band : layout.bands)
+    for (const rt::report::Control& c : band.controls) {
+      ++n;
+      if (c.kind == rt::report::ControlKind::Image) return n;
+    }
+  return 0;
 }
 
 StandardReport::~StandardReport() = default;
@@ -147,11 +161,15 @@ LineBuilder StandardReport::Line() {
 }
 
 void StandardReport::AddLine() {
-  if (WritesLineFile()) add_record(ASC4(), faults_);
+  if (!WritesLineFile()) return;
+  // Peers read the file line by line: a line break inside a value would start another record.
+  for (char& c : ASC4().record())
+    if (c == '\n' || c == '\r') c = ' ';
+  add_record(ASC4(), faults_);
 }
 
 bool StandardReport::Stopped() const {
-  if (!runner_) return true;
+  if (!runner_ || rt::stop_requested() != 0) return true;
   if (runner_->Response != 0 && runner_->Response != rt::RequestCompleted) return true;
   return runner_->ReportOpened() && !runner_->Report().status();
 }

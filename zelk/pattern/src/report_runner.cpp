@@ -66,6 +66,8 @@ ReportRunner::ReportRunner(rt::ui::Window& progress_window, StandardReport& repo
       vars_(vars) {}
 
 ReportRunner::~ReportRunner() {
+  // A run stopped on its way (a runtime stop) keeps what it wrote only as incomplete.
+  if (line_file_open_) finish_output(report_.ASC4(), false, report_.Faults());
   restore_printer();
 }
 
@@ -131,10 +133,8 @@ int ReportRunner::Init() {
   window()->alert(rt::ui::Key::AltF11);
 
   if (report_.WritesLineFile()) {  // 17
-    if (recreate_empty(report_.ASC4(), line_file_name(), report_.Faults())) {
-      kep55::record_written_file(line_file_name());
-      report_.LineFileHeading();
-    }
+    line_file_open_ = recreate_empty(report_.ASC4(), line_file_name(), report_.Faults());
+    if (line_file_open_) report_.LineFileHeading();
   }
   SetTimer(10);  // 18
 
@@ -224,11 +224,7 @@ void ReportRunner::AskPreview() {
     CloseLastPage();
     copy_page_names();
     DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
-    if (PrintWithoutPreview()) {
-      ReleasePages();
-    } else if (ShowPreview()) {
-      ReleasePages();
-    }
+    if (PrintWithoutPreview() || ShowPreview()) record_print(ReleasePages());
     EmptyPreviewQueue();
   } else {
     // Kept as the users know it: the pages made before "Cancel" are still numbered, copied and
@@ -238,10 +234,21 @@ void ReportRunner::AskPreview() {
     DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
     rt::ReportManager::AskPreview();
   }
-  if (report_.WritesLineFile()) report_.ASC4().close();
-  std::error_code ec;
-  if (printer_switched_ && std::filesystem::exists(disk_print_file_name(), ec))
-    kep55::record_written_file(disk_print_file_name());
+  if (line_file_open_) {
+    // Whole only when every record was walked and every page made.
+    line_file_open_ = false;
+    finish_output(report_.ASC4(), Response == rt::RequestCompleted, report_.Faults());
+  }
+}
+
+// What became of the pages sent to the printer, or of the file printed into for "Disco".
+void ReportRunner::record_print(const rt::report::Status& printed) {
+  if (PreviewQueue().empty()) return;  // nothing was sent
+  const rt::report::PrintSettings s = rt::report::Printer::global().settings();
+  if (!printed)
+    kep55::record_output(kep55::OutputState::NotPrinted, s.to_file ? s.file : s.device, printed.message);
+  else if (s.to_file)
+    kep55::record_written_file(s.file);
 }
 
 int ReportRunner::Kill() {

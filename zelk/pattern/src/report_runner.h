@@ -56,6 +56,7 @@ class ReportRunner : public rt::ReportManager {
  private:
   void copy_page_names();
   void restore_printer();
+  void record_print(const rt::report::Status& printed);
 
   StandardReport& report_;
   rt::BYTE& progress_;
@@ -64,6 +65,7 @@ class ReportRunner : public rt::ReportManager {
   std::string filter_, order_;
   bool has_stepper_ = false;
   bool printer_switched_ = false;
+  bool line_file_open_ = false;  // the LineFile is being written
   rt::report::PrintSettings printer_before_;
 };
 

@@ -11,20 +11,23 @@ namespace zelk {
 
 using namespace vord55;
 
-void read_period(std::string_view ano, std::string_view mes, std::string_view prd) {
+bool read_period(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
   Access_CPR.clear();
-  CPR.TIPO_NOM = rt::upper(GLO_TIPO_NOM.get().clip());
-  CPR.CLASE_NOM = rt::upper(GLO_CLASE_NOM.get().clip());
+  const bool upper = payroll == PayrollKey::Upper;
+  CPR.TIPO_NOM = upper ? rt::upper(GLO_TIPO_NOM.get().clip()) : GLO_TIPO_NOM.get().clip();
+  CPR.CLASE_NOM = upper ? rt::upper(GLO_CLASE_NOM.get().clip()) : GLO_CLASE_NOM.get().clip();
   CPR.ANO = ano;
   CPR.MES = mes;
   CPR.PERIODO = prd;
-  if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+  if (Access_CPR.Fetch(CPR_CPRLLAVE)) return true;
+  Access_CPR.clear();
+  return false;
 }
 
-std::string period_range_text() {
-  read_period(GLO_ANO_D.get().view(), GLO_MES_D.get().view(), GLO_PRD_D.get().view());
+std::string period_range_text(PayrollKey payroll) {
+  read_period(GLO_ANO_D.get().view(), GLO_MES_D.get().view(), GLO_PRD_D.get().view(), payroll);
   const rt::LONG first = CPR.F_INI;
-  read_period(GLO_ANO_H.get().view(), GLO_MES_H.get().view(), GLO_PRD_H.get().view());
+  read_period(GLO_ANO_H.get().view(), GLO_MES_H.get().view(), GLO_PRD_H.get().view(), payroll);
   const rt::LONG last = CPR.F_FIN;
   return "Desde " + rt::format_picture("d6.", first) + " Hasta " + rt::format_picture("d6.", last);
 }
@@ -36,13 +39,18 @@ std::string acu_period_range(const std::string& p) {
          " ACU.ANO " + p + " ACU.MES " + p + " ACU.PERIODO " + " <= " + pasko::FNSQLFMT(to);
 }
 
-void bind_period_names(rt::Bindings& names) {
+void bind_period_names(rt::Bindings& names, std::string_view last_period) {
   names.bind("glo:ano_d", &GLO_ANO_D);
   names.bind("glo:mes_d", &GLO_MES_D);
   names.bind("glo:prd_d", &GLO_PRD_D);
   names.bind("glo:ano_h", &GLO_ANO_H);
   names.bind("glo:mes_h", &GLO_MES_H);
-  names.bind("glo:Prd_h", &GLO_PRD_H);
+  names.bind(last_period, &GLO_PRD_H);
+}
+
+void bind_cost_centre_names(rt::Bindings& names) {
+  names.bind("glo:ccosto_d", &GLO_CCOSTO_D);
+  names.bind("glo:Ccosto_h", &GLO_CCOSTO_H);
 }
 
 ReportDriver ConceptViewDriver() {
@@ -71,12 +79,32 @@ bool other_payroll() {
                                     ACU.CLASE_NOM.str() == GLO_CLASE_NOM.get().str());
 }
 
-bool row_visible(std::string_view employee, std::string_view concept_code, int mode) {
+bool row_visible(std::string_view employee, std::string_view concept_code, int mode,
+                 std::string_view cost_centre) {
   kep55::SELFSV_t& selfsv = kep55::KEP_SELFSV.get();
   rt::clear_record(selfsv);
   selfsv.EMPLEADO = employee;
   selfsv.CONCEPTO = concept_code;
+  selfsv.CCOSTO = cost_centre;
   return pasko::O_VERSELFSV(0, static_cast<rt::BYTE>(mode)) != 0;
+}
+
+bool read_grouping_line(std::string_view concept_code) {
+  Access_CAD.clear();
+  CAD.AGRUPACION = rt::cut(GLO_AGRUP_CPT_D.get().view(), 4);
+  CAD.CONCEPTO = concept_code;
+  if (Access_CAD.Fetch(CAD_CADLLAVE)) return true;
+  Access_CAD.clear();
+  return false;
+}
+
+double apply_grouping_line(rt::REAL& valor, double horas) {
+  if (rt::cut(CAD.SIGNO.view(), 1) != "+") valor = valor * -1.0;
+  if (CAD.PORCENT > 0.0) {
+    valor = CAD.PORCENT / 100.0 * valor;
+    horas = CAD.PORCENT / 100.0 * horas;
+  }
+  return horas;
 }
 
 bool code_visible(int slot, std::string_view code) {

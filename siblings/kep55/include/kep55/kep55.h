@@ -153,9 +153,30 @@ LONG O_CALENDAR(LONG date = 0);
 // paths, each once, in the order they were first recorded.
 void record_written_file(const std::string& path);
 std::vector<std::string> written_files();
-// Told of each file as it is first recorded (its absolute path and its index in written_files()),
-// on the thread that recorded it; the host's web Display offers it for download. Empty: nobody.
+// Told of each file as it is first recorded, written or incomplete (its absolute path and its index
+// in written_files()), on the thread that recorded it; the host's web Display offers it for
+// download. Empty: nobody.
 void set_written_file_listener(std::function<void(const std::string& path, std::size_t index)> listener);
+
+// What became of every output the runs of this process asked for, in the order it happened, so
+// that a run says "completado" only when all was delivered.
+enum class OutputState {
+  Written,     // what: the file
+  Incomplete,  // what: the file, kept under a name that says so (the run was stopped)
+  NotWritten,  // what: the file; nothing of it is left under its name
+  NotPrinted,  // what: the printer or the file printed into
+  NotSent,     // what: the page list mailed
+  Sent,        // what: the recipients
+};
+struct OutputRecord {
+  OutputState state = OutputState::Written;
+  std::string what;
+  std::string why;  // the reason of a failure, or what was sent
+};
+// A file recorded Written or Incomplete is also one of written_files().
+void record_output(OutputState state, const std::string& what, const std::string& why = {});
+std::vector<OutputRecord> run_outputs();
+bool delivered(OutputState state);
 
 // Where KEP55 finds what it needs; the host sets them, else these defaults serve:
 //   settings file    zelk.conf of the user's configuration folder (the [mail] section)

@@ -21,8 +21,9 @@ struct DemoStats {
 };
 
 // Writes the database at `path` (replacing it only when the whole database was written). `scale`
-// (1 or more) multiplies the employees and the years of the calendars: scale 1 has 300 employees
+// (1 to kMaxDemoScale) multiplies the employees and the years of the calendars: scale 1 has 300 employees
 // over two years; the accumulated values grow with the square of the scale.
+inline constexpr int kMaxDemoScale = 100;
 rt::data::Status write_demo_database(const std::string& path, int scale = 1, DemoStats* stats = nullptr);
 
 // Copies every table of the schema (the rights store's included) from the SQLite database at

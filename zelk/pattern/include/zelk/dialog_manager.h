@@ -17,6 +17,7 @@
 #include "rt/resizer.h"
 #include "rt/toolbar.h"
 #include "rt/window_manager.h"
+#include "vord55/globals.h"
 #include "zelk/dialog_spec.h"
 
 namespace rt::data {
@@ -61,7 +62,19 @@ class DialogManager : public rt::WindowManager {
   int CheckLookupValue(const DirectLookup& lookup);
   int PickLookupValue(const FileLookup& lookup);
   int PickLookupValue(const DirectLookup& lookup);
+  int CheckLookupValue(const CodeTableLookup& lookup);
+  int PickLookupValue(const CodeTableLookup& lookup);
   void ApplyRangeRule(const RangeRule& rule);
+
+  // The code of a classification in its code table: `entry` is the classification's GLO:QCL
+  // entry (its name is the table's index; IND_CIA set: kept per company, DTX of GLO:CIAUSR;
+  // otherwise shared, DTS), `end` the entry's range end that carries the code. GLO:INDICE is
+  // set to the classification. Pick always opens the list at the code; Check opens it only when
+  // the code is missing, and raises LookupCancelled when the list was left without a choice.
+  // A chosen code replaces `end`; the window's response is the list's.
+  void PickCodeTableValue(vord55::QCL_Record& entry, rt::CString<21>& end);
+  void CheckCodeTableValue(vord55::QCL_Record& entry, rt::CString<21>& end);
+  rt::LONG LookupCancelled = 0;
   void ToggleOptionControls(const Toggle& toggle);
   // Calls the first route that holds on this thread; a procedure not in this build is told to the
   // user. Answers the procedure called, empty when no route held.
@@ -86,6 +99,9 @@ class DialogManager : public rt::WindowManager {
 
  private:
   bool entry_blank_and_optional(int control) const;
+  // The code-table lookup's GLO:QCL entry, copied; false when the queue has none.
+  static bool classification_entry(const std::string& name, vord55::QCL_Record& entry);
+  bool code_table_list(vord55::QCL_Record& entry, rt::CString<21>& end, bool check);
   void copy(const std::vector<Copy>& copies);
   const DirectTarget* target(const DirectLookup& lookup) const;
 

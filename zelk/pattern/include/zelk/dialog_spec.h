@@ -107,6 +107,20 @@ struct DirectLookup {
   std::optional<RangeRule> range{};
 };
 
+// An entry whose code comes from the code table of a classification of GLO:QCL ("Ccosto"): the
+// entry of that name is fetched from the queue and its range end carries the code. A typed code
+// is checked (CheckCodeTableValue: the list opens only when the code is missing), the "..."
+// always opens the list (PickCodeTableValue). When the queue has no such entry nothing is
+// checked and the "..." does nothing. After a cancelled list the focus goes back to the entry.
+struct CodeTableLookup {
+  enum class End { Desde, Hasta };
+  Ctl entry{};
+  Ctl button{};
+  std::string classification{};  // "Ccosto"
+  End end = End::Desde;          // the entry's range end the code travels in
+  std::optional<RangeRule> range{};
+};
+
 // A drop list of options shows or hides a group of controls: the group is shown, then hidden
 // again when the option holds one of `hide_when`.
 struct Toggle {
@@ -142,6 +156,7 @@ struct DialogSpec {
   std::map<rt::USHORT, std::function<void()>> lists{};  // what Run(number, request) opens
   std::vector<FileLookup> file_lookups{};
   std::vector<DirectLookup> direct_lookups{};
+  std::vector<CodeTableLookup> code_table_lookups{};
   std::vector<Toggle> toggles{};
   std::vector<Router> routers{};
 };
@@ -180,6 +195,16 @@ inline void AddCodeRangeLookups(DialogSpec& s, const std::string& from_var, Ctl 
   s.file_lookups.push_back({"?" + from_var, std::move(from_button), list, file, key, field, {},
                             RangeRule{RangeRule::When::ToBlank, {{to_var, from_var}}}});
   s.file_lookups.push_back({"?" + to_var, std::move(to_button), list, file, key, field, {}, {}});
+}
+
+// The cost-centre range of a window ("?GLO:CCOSTO_D".."?GLO:CCOSTO_H"): each end checked against
+// the "Ccosto" code table; after the first, the last takes it when it lies below it.
+inline void AddCostCentreLookups(DialogSpec& s, Ctl from_button, Ctl to_button) {
+  s.code_table_lookups.push_back(
+      {"?GLO:CCOSTO_D", std::move(from_button), "Ccosto", CodeTableLookup::End::Desde,
+       RangeRule{RangeRule::When::ToNotAbove, {{"GLO:CCOSTO_H", "GLO:CCOSTO_D"}}}});
+  s.code_table_lookups.push_back(
+      {"?GLO:CCOSTO_H", std::move(to_button), "Ccosto", CodeTableLookup::End::Desde, {}});
 }
 
 }  // namespace zelk

@@ -27,11 +27,13 @@ std::string page_image_name(int k);  // B001.wmf ("n03"; from 1000 on, all digit
 std::string page_list_name();        // B.wsy
 std::string disk_print_file_name();  // B
 
-// Tells the user, once per run, that an output file could not be written; the report goes on.
+// Tells the user, once per run, that an output file could not be written, and records it as not
+// written (the run then does not say "completado"); the report goes on.
 class OutputFaults {
  public:
   explicit OutputFaults(std::string procedure = {}) : procedure_(std::move(procedure)) {}
   void tell(const std::string& file, const rt::data::Status& st);
+  void tell(const std::string& file, const std::string& why);
   bool told() const { return told_; }
   int count() const { return count_; }
   void reset() { told_ = false, count_ = 0; }
@@ -42,13 +44,20 @@ class OutputFaults {
   int count_ = 0;
 };
 
-// GLO:NOMBRE_ASC4 = name, then the file is opened for reading and writing (others denied
-// writing), closed, removed, created, closed and opened again the same way; it stays open for
-// adding lines. False (and the user told once) when it could not be made ready.
+// Starts a text file of the report (LineFile, page list) through ASC4: GLO:NOMBRE_ASC4 = name,
+// the lines go to "<name>.incompleto", held with others denied writing, and an older file of the
+// name is removed. False (told and recorded) when it cannot be made: the name is a folder, the
+// file is held by another run, the folder cannot be written.
 bool recreate_empty(rt::data::TextFile& asc4, const std::string& name, OutputFaults& faults);
 
-// Adds the file's record as one line; a failure is told once.
+// Adds the file's record as one line. A line that cannot be written is told, and the partial
+// file is removed at once: nothing more is written to it.
 void add_record(rt::data::TextFile& asc4, OutputFaults& faults);
+
+// Ends the file started by recreate_empty. Whole: renamed to its name and recorded as written.
+// Not whole (the run was stopped): kept as "<name>.incompleto" and recorded so. False when nothing
+// was left under its name.
+bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults);
 
 // One LineFile line: every field is its text without trailing blanks followed by ",", nothing
 // quoted (a "," inside a field stays as it is).

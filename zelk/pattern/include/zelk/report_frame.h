@@ -149,5 +149,7 @@ class StandardReport {
 
 // The page geometry line of a report's layout module ("#REPORT,AT(...)...").
 std::string geometry_line(std::string_view module);
+// The number of the first image control of a report's layout (its logo); 0 when it has none.
+int logo_control(std::string_view module);
 
 }  // namespace zelk

@@ -21,20 +21,28 @@
 
 namespace zelk {
 
-// Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped, upper-cased) for a period; a
-// missing row leaves the buffer cleared.
-void read_period(std::string_view ano, std::string_view mes, std::string_view prd);
+// How a report keys the chosen payroll's calendar: the accumulated-value reports upper-case
+// GLO:TIPO_NOM / GLO:CLASE_NOM, the cost-centre reports take them as they stand.
+enum class PayrollKey { Upper, AsStored };
 
-// "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."). Leaves CPR
-// holding the to-period (or cleared).
-std::string period_range_text();
+// Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped) for a period; a missing row leaves
+// the buffer cleared and answers false.
+bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
+                 PayrollKey payroll = PayrollKey::Upper);
+
+// "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."; a missing
+// period shows no date). Leaves CPR holding the to-period (or cleared).
+std::string period_range_text(PayrollKey payroll = PayrollKey::Upper);
 
 // " ACU.ANO p ACU.MES p ACU.PERIODO   >= 'from' AND  ACU.ANO p ... <= 'to'" over the period
 // globals, p being the concatenation operator.
 std::string acu_period_range(const std::string& p);
 
-// The period globals under the names the filters use ("glo:ano_d" .. "glo:Prd_h").
-void bind_period_names(rt::Bindings& names);
+// The period globals under the names the filters use ("glo:ano_d" .. "glo:Prd_h"); the last one
+// as the report spells it.
+void bind_period_names(rt::Bindings& names, std::string_view last_period = "glo:Prd_h");
+// The cost-centre range under its filter names, "glo:ccosto_d" and "glo:Ccosto_h".
+void bind_cost_centre_names(rt::Bindings& names);
 
 // The process view over the concepts, in code order, with progress along the concept.
 ReportDriver ConceptViewDriver();
@@ -48,9 +56,19 @@ std::string acu_row_text();
 // GLO:SINNOM 0 and the row of another payroll type or class.
 bool other_payroll();
 
-// KEP:SELFSV cleared, its employee and concept slots set, then O_VERSELFSV(0, mode): false when
-// the user may not see the row.
-bool row_visible(std::string_view employee, std::string_view concept_code, int mode);
+// KEP:SELFSV cleared, its employee and concept slots set (and its cost-centre slot, 19, when the
+// report gives one), then O_VERSELFSV(0, mode): false when the user may not see the row.
+bool row_visible(std::string_view employee, std::string_view concept_code, int mode,
+                 std::string_view cost_centre = {});
+
+// The grouping rule of the cost-centre reports. `read_grouping_line` reads the CAD line of the
+// chosen grouping (the first four characters of GLO:AGRUP_CPT_D) and the concept: false, and the
+// buffer cleared, when the concept is not in the grouping. `apply_grouping_line` values a row
+// under the line in the buffer: a sign other than "+" (its one character, a blank too) negates
+// the value and never the hours; a percentage above 0 scales value and hours. The value is
+// changed where it lies (the row's record buffer, for this row only); the hours come back.
+bool read_grouping_line(std::string_view concept_code);
+double apply_grouping_line(rt::REAL& valor, double horas);
 
 // KEP:SELFSV cleared, one code in its slot (1 employee, 3 concept, 8 area, 18 department, 19 cost
 // centre), then O_VERSELFSV(0, 0): false when the user may not see the row.

@@ -1,0 +1,61 @@
+// Output files that appear under their name only when whole. The bytes go to
+// "<name>.incompleto" beside the name, held with flock(2) so that two writers of one name exclude
+// each other; commit() renames it into place. A file that failed is removed; one whose run was
+// stopped may be kept under the name that says so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+inline constexpr std::string_view kIncompleteSuffix = ".incompleto";
+
+// "<name>.incompleto"
+std::string incomplete_name(std::string_view name);
+
+// False, with the reason, when `name` is taken by something a file cannot replace (a folder, a
+// FIFO, a device).
+bool replaceable(const std::string& name, std::string& why);
+
+class WholeFile {
+ public:
+  WholeFile() = default;
+  ~WholeFile();  // neither committed nor kept: the partial file is removed
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // Makes the partial file, empty. False (see error()) when the name cannot be replaced, another
+  // writer holds the partial file or the folder cannot be written.
+  bool open(std::string name);
+  // Appends; false from the first failure on (a full disk, the file-size limit).
+  bool write(std::string_view bytes);
+  // Closes and renames the partial file to its name; false (and the partial removed) after a
+  // failed write or when it cannot be put in place.
+  bool commit();
+  // Closes and removes the partial file.
+  void discard();
+  // Closes and leaves the partial file under its name.
+  void keep_incomplete();
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  std::string partial() const { return incomplete_name(name_); }
+  // Why the last operation failed: the file and the system's reason.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(int err);
+  void close_fd();
+
+  std::string name_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// Copies `from` to `to` as a whole file; false with the reason when it could not.
+bool copy_whole(const std::string& from, const std::string& to, std::string& why);
+
+}  // namespace rt
