@@ -255,15 +255,7 @@ clerkTest("a report from the menu to its preview, the printed PDF and the spread
   await page.waitForFunction((n) => document.querySelector(".panel.preview .where").textContent === `Página ${n} de ${n}`,
                              pages, WAIT);
 
-  // "Archivo" wrote the report's line file: it is offered by the same route as every file of the
-  // run, and lies in the user's output folder.
   const output = path.join(zelk.home, "zelk-output");
-  const lineLink = page.locator("#files a", {hasText: ".syt"});
-  await lineLink.waitFor(WAIT);
-  const lineName = await lineLink.textContent();
-  const lines = await page.evaluate(async (href) => (await fetch(href)).text(), await lineLink.getAttribute("href"));
-  assert.ok(lines.split("\n").filter((l) => l.includes(",")).length > 10, lines.slice(0, 200));
-  assert.equal(fs.readFileSync(path.join(output, lineName), "utf8"), lines);
 
   // "Exportacion": the exporter's dialog, EXCEL, and the file offered for download.
   await pv.locator("button", {hasText: "Exportacion"}).click();
@@ -288,6 +280,15 @@ clerkTest("a report from the menu to its preview, the printed PDF and the spread
 
   await pv.locator("button", {hasText: "Cerrar"}).click();
   await pv.waitFor({state: "detached"});
+
+  // "Archivo" wrote the report's line file, whole once the run is over: it is offered by the same
+  // route as every file of the run, and lies in the user's output folder.
+  const lineLink = page.locator("#files a", {hasText: ".syt"});
+  await lineLink.waitFor(WAIT);
+  const lineName = await lineLink.textContent();
+  const lines = await page.evaluate(async (href) => (await fetch(href)).text(), await lineLink.getAttribute("href"));
+  assert.ok(lines.split("\n").filter((l) => l.includes(",")).length > 10, lines.slice(0, 200));
+  assert.equal(fs.readFileSync(path.join(output, lineName), "utf8"), lines);
 });
 
 clerkTest("two period-range windows at once, a report from each, menus by keyboard", async ({page, context, zelk, d}) => {
