@@ -184,6 +184,8 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
 
   std::atomic<int> called{-1};
   std::atomic<int> response{0};
+  // A call for the web host (KEP:PROCESO_WEB "Quib.exe") shows no window: its outcome is its response.
+  std::atomic<bool> web_call{false};
   std::string name = p.name, arg = o.argument;
   auto sets = o.sets;
   bool bad_value = false;
@@ -199,6 +201,7 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
             bad_set = var + "=" + value;
             return;
           }
+        web_call = kep55::web_host_mode();
         called = module.entry().call(name.c_str(), arg.c_str());
         response = rt::GLOBALRESPONSE.get();
       },
@@ -284,6 +287,11 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
       why = "detenido por " + signal_name(stop_signal);
     else if (called != ZELK_CALL_DONE)
       why = "no se pudo ejecutar";
+    else if (web_call && response != rt::RequestCompleted)
+      why = "la llamada del anfitrión web no entregó su resultado (respuesta " + std::to_string(response.load()) +
+            "; vea el registro de incidencias)";
+    else if (web_call)
+      why.clear();
     else if (p.kind == "report" && response != rt::RequestCompleted)
       why = last_message.empty() ? "cancelado" : "cancelado (" + last_message + ")";
     else if ((p.kind == "window" || p.kind == "menu" || p.kind == "selection list" || p.kind == "form") &&

@@ -76,6 +76,10 @@ int run(const Options& o, bool web) {
     std::cerr << "zelk: " << p->name << " es interno del módulo: solo lo llama otro procedimiento\n";
     return kExitUsage;
   }
+  if (o.command == "open" && p->kind != "window" && p->kind != "selection list" && p->kind != "form") {
+    std::cerr << "zelk: open muestra una ventana, lista o formulario; " << p->name << " es un " << p->kind << "\n";
+    return kExitUsage;
+  }
   if (!p->built) {
     std::cerr << "zelk: " << p->name << " no está en esta versión del módulo\n";
     return kExitNotBuilt;
@@ -109,5 +113,5 @@ int main(int argc, char** argv) {
     return host::kExitDone;
   }
   if (o.command == "demo-db") return host::demo_db(o);
-  return host::run(o, host::web_wanted(o, args));
+  return host::run(o, o.command == "open" || host::web_wanted(o, args));
 }

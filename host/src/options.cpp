@@ -30,6 +30,7 @@ std::string usage() {
   return "Uso:\n"
          "  zelk                         el menú de informes \"Módulo de Informes\"\n"
          "  zelk run NOMBRE [opciones]   un procedimiento, sin ventanas\n"
+         "  zelk open NOMBRE             una ventana, lista o formulario exportado en el navegador\n"
          "  zelk list                    los procedimientos del módulo\n"
          "  zelk demo-db [DESTINO] [--scale N]  escribe la base de datos de demostración en un\n"
          "                               archivo SQLite o una conexión PostgreSQL (sin DESTINO:\n"
@@ -122,8 +123,8 @@ Parsed parse_options(const std::vector<std::string>& args) {
     return out;
   }
   o.command = positional[0];
-  if (o.command == "run") {
-    if (positional.size() != 2) return fail("run necesita el nombre de un procedimiento");
+  if (o.command == "run" || o.command == "open") {
+    if (positional.size() != 2) return fail(o.command + " necesita el nombre de un procedimiento");
     o.name = positional[1];
   } else if (o.command == "demo-db") {
     // Without a target: --db, else the settings' database.

@@ -2,6 +2,7 @@
 //
 //   zelk                                  the reports menu on the Display
 //   zelk run NAME [options]               one procedure on the headless Display, in batch
+//   zelk open NAME                        an exported window, list or form in the browser
 //   zelk list                             every procedure of the module
 //   zelk demo-db [DB] [--scale N]         writes the demo database (file, connection, --db or settings)
 #pragma once
@@ -14,7 +15,7 @@
 namespace host {
 
 struct Options {
-  std::string command;   // "run", "list", "demo-db", "help"
+  std::string command;   // "run", "open", "list", "demo-db", "help"
   std::string name;      // run: the procedure; demo-db: the database file or connection string
   std::string argument;  // --arg: the procedure's STRING argument
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order

@@ -13,6 +13,7 @@
 #include "rt/text.h"
 #include "rt/thread.h"
 #include "vord55/globals.h"
+#include "web_host.h"
 
 namespace host {
 
@@ -157,6 +158,7 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
   if (!out.settings.output.folder.empty()) out.paths.output = out.settings.output.folder;
   rt::set_user_paths(out.paths);
   kep55::set_settings_file(out.settings_file);
+  if (!apply_web_host_settings(out, errors)) return false;
 
   // The database: --db, else the settings, else the demo database in the data folder.
   rt::data::Kind kind = rt::data::Kind::SQLite;

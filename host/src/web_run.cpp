@@ -16,6 +16,7 @@
 #include "rt/paths.h"
 #include "rt/thread.h"
 #include "web_display.h"
+#include "web_host.h"
 #include "web_server.h"
 
 extern char** environ;
@@ -88,6 +89,8 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
   }
   auto display = std::make_shared<web::WebDisplay>();
   web::WebServer server(*display, assets);
+  web::WebHostRoute webhost(module);
+  server.add_routes([&webhost](httplib::Server& s) { webhost.add_to(s); });
   std::string error;
   if (!server.start(error)) {
     std::cerr << "zelk: " << error << "\n";

@@ -377,6 +377,7 @@ void WebServer::routes() {
     res.set_header("Content-Disposition", "attachment; filename=\"" + download_name(all[i]) + "\"");
     res.set_content(s.str(), "application/octet-stream");
   });
+  if (extra_routes_) extra_routes_(*server_);
 }
 
 }  // namespace host::web

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,10 @@
 #include <thread>
 
 #include "web_display.h"
+
+namespace httplib {
+class Server;
+}
 
 namespace host::web {
 
@@ -41,6 +46,9 @@ class WebServer {
   int port() const { return port_; }
   // The address to open: http://127.0.0.1:<port>/?token=<token>
   std::string url() const;
+  // Routes of other parts of the host, added at start() after the server's own, behind the same
+  // checks.
+  void add_routes(std::function<void(httplib::Server&)> add) { extra_routes_ = std::move(add); }
 
  private:
   struct Asset {
@@ -57,8 +65,9 @@ class WebServer {
   int port_ = 0;
   std::string token_, session_;
   std::mutex token_m_;
-  bool token_used_ = false;       // the token opens one session only
-  std::atomic<int> waiting_{0};   // long polls waiting now
+  bool token_used_ = false;      // the token opens one session only
+  std::atomic<int> waiting_{0};  // long polls waiting now
+  std::function<void(httplib::Server&)> extra_routes_;
 };
 
 }  // namespace host::web

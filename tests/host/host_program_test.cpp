@@ -295,4 +295,54 @@ TEST_F(HostProgram, AServerThatGoesAwayDuringAReportStopsItWithTheServersName) {
   EXPECT_EQ(r.out.find("  archivo: "), std::string::npos) << r.out;
 }
 
+// ZEL:WINO_SALPRO91 as the web host in batch (KEP:PROCESO_WEB "Quib.exe") on the demo database:
+// the exit code follows the call's response; a call that gives no result leaves none, only its
+// run-log line; without the right to the window nothing is written at all.
+TEST_F(HostProgram, TheWebHostInBatchExitsByTheCallsResponse) {
+  const fs::path out = home / "zelk-output";
+  const std::string result = (out / "web" / "RptO_salpro91admin.txt").string();
+  struct Case {
+    const char* what;
+    const char* user;
+    const char* request;
+    int code;
+    const char* log;  // the first run-log line; empty: no log at all
+  } cases[] = {
+      {"no right to the window", "consulta", "01  01  PROM0008145000081631 ", 1, ""},
+      {"a date that is no day number", "admin", "01  01  PROM0008145X00081631 ", 1, " Solicitud no valida: "},
+      {"a grouping without concepts", "admin", "01  01  NADA0008145000081631 ", 1,
+       " Agrupacion NADA sin conceptos - Revise"},
+      {"a whole call", "admin", "01  01  PROM0008145000081631 ", 0, " Imprime Zelk:CptoProm 0001 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(out / "RRU.TXT", ec);
+    Ran r = zelk({"run", "ZEL:WINO_SALPRO91", "--user", c.user, "--arg", c.request, "--set",
+                  "KEP:PROCESO_WEB=Quib.exe"});
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_EQ(r.out.find("ventana \""), std::string::npos) << r.out;  // no window, whatever the end
+    const std::vector<std::string> log = lines(read((out / "RRU.TXT").string()));
+    if (!*c.log) {
+      EXPECT_FALSE(fs::exists(out / "RRU.TXT"));
+      continue;
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].rfind(c.log, 0), 0u) << log[0];
+    if (c.code != 0) {
+      EXPECT_EQ(log.size(), 1u);
+      EXPECT_FALSE(fs::exists(result));
+      continue;
+    }
+    EXPECT_NE(r.out.find("  archivo: " + result), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  archivo: " + (out / "RRU.TXT").string()), std::string::npos) << r.out;
+    const std::vector<std::string> rows = lines(read(result));
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("EMPLEADO|DOCTO_IDENT|", 0), 0u);
+    EXPECT_EQ(rows.size() % 2, 1u);  // two summary lines per employee
+    EXPECT_NE(rows[1].find("|NETO A PAGAR||||||0|0|0|"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("|PROMEDIO MES||||||0|0|0|"), std::string::npos) << rows[2];
+  }
+}
+
 }  // namespace

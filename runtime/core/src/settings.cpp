@@ -112,7 +112,7 @@ const std::map<std::string, std::vector<std::string>>& known_keys() {
   static const std::map<std::string, std::vector<std::string>> k{
       {"DATABASE", {"kind", "path", "connection", "password-file", "password"}},
       {"USER", {"user", "application", "group", "company", "cnfopcion", "company-name"}},
-      {"OUTPUT", {"folder"}},
+      {"OUTPUT", {"folder", "web-folder", "run-log"}},
       {"MAIL", {"server", "port", "starttls", "sender", "recipients", "user", "password-file", "password"}},
       {"DATABASES", {}},
   };
@@ -226,6 +226,8 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
 
   // [output]
   s.output.folder = r.path("output", "folder", s.output.folder);
+  s.output.web_folder = r.path("output", "web-folder", {});
+  s.output.run_log = r.path("output", "run-log", {});
 
   // [mail]
   MailSettings& m = s.mail;

@@ -1,9 +1,15 @@
 #include "rt/data/sql_text.h"
 
 #include "rt/data/connection.h"
+#include "rt/date.h"
 #include "rt/text.h"
 
 namespace rt::data {
+
+std::string date_literal(long day) {
+  if (day == 0) return "NULL";
+  return "'" + rt::date_to_iso(static_cast<rt::LONG>(day)) + "'";
+}
 
 std::optional<std::string> sql_literal(std::string_view text) {
   std::string out;

@@ -36,11 +36,13 @@ bool TextFile::exists() const {
 
 Status TextFile::create() {
   if (fd_ >= 0) return remember(Status::error(kAccessDenied, "el archivo está abierto: " + name_));
+  held_ = false;
   int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return remember(os_error(errno, name_));
   // Emptying a file that another holds open would pull it from under it.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
+    held_ = err == EWOULDBLOCK;
     ::close(fd);
     return remember(os_error(err, name_));
   }
@@ -52,10 +54,12 @@ Status TextFile::create() {
 
 Status TextFile::open_locked(int flags) {
   if (fd_ >= 0) return remember(Status::error(kAccessDenied, "el archivo ya está abierto: " + name_));
+  held_ = false;
   int fd = ::open(name_.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return remember(os_error(errno, name_));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
+    held_ = err == EWOULDBLOCK;
     ::close(fd);
     return remember(os_error(err, name_));
   }
@@ -97,10 +101,21 @@ Status TextFile::remove() {
   return remember(rc == 0 ? Status::success() : os_error(err, name_));
 }
 
+Status TextFile::truncate() {
+  if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
+  if (!writable_) return remember(Status::error(kAccessDenied, "abierto solo para lectura: " + name_));
+  if (::ftruncate(fd_, 0) != 0) return remember(os_error(errno, name_));
+  return remember(Status::success());
+}
+
 Status TextFile::add(std::string_view line) {
   if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
   if (!writable_) return remember(Status::error(kAccessDenied, "abierto solo para lectura: " + name_));
   std::string out = clip(cut(line, record_chars_));
+  // One record is one line: a line end inside the text (a driver's message of several lines) would
+  // make it two.
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
   out += '\n';
   std::size_t done = 0;
   while (done < out.size()) {

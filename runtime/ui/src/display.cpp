@@ -25,6 +25,13 @@ Installed& installed() {
   return *i;
 }
 
+// What a ThreadDisplayScope put in place on this thread.
+struct ThreadOverride {
+  std::shared_ptr<Display> display;
+  EndHandler end;
+};
+thread_local ThreadOverride tl_override;
+
 struct Pending {
   WindowId owner = 0;
   unsigned buttons = ButtonOk;
@@ -86,7 +93,19 @@ void install_display(std::shared_ptr<Display> d) {
   i.display = std::move(d);
 }
 
+ThreadDisplayScope::ThreadDisplayScope(std::shared_ptr<Display> display, EndHandler end)
+    : previous_display_(std::move(tl_override.display)), previous_end_(std::move(tl_override.end)) {
+  tl_override.display = std::move(display);
+  tl_override.end = std::move(end);
+}
+
+ThreadDisplayScope::~ThreadDisplayScope() {
+  tl_override.display = std::move(previous_display_);
+  tl_override.end = std::move(previous_end_);
+}
+
 std::shared_ptr<Display> display_ptr() {
+  if (tl_override.display) return tl_override.display;
   auto& i = installed();
   std::lock_guard lock(i.m);
   if (!i.display) i.display = std::make_shared<HeadlessDisplay>();
@@ -178,15 +197,15 @@ void set_end_handler(EndHandler handler) {
 void stop_box(const std::string& text) {
   unsigned answer = message(MessageBox{text, "Error", Icon::Hand, ButtonAbort | ButtonIgnore, ButtonAbort});
   if (answer == ButtonIgnore) return;
-  EndHandler handler;
-  {
+  EndHandler handler = tl_override.display ? tl_override.end : EndHandler();
+  if (!tl_override.display) {
     auto& i = installed();
     std::lock_guard lock(i.m);
     handler = i.end_handler;
   }
   if (handler)
     handler(text);
-  else
+  else if (!tl_override.display)
     std::fprintf(stderr, "ending: %s\n", text.c_str());
   throw RuntimeStop(kEndRequested, text);
 }

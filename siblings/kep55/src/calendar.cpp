@@ -121,7 +121,7 @@ class CalendarDialog : public detail::Dialog {
 }  // namespace
 
 LONG O_CALENDAR(LONG date) {
-  if (detail::web_host_mode()) return date;
+  if (web_host_mode()) return date;
   CalendarFields f;
   f.fecha = date > 0 && rt::ymd_of(date).year > 0 ? date : rt::today();
   rt::Bindings vars;

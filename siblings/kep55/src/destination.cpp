@@ -193,7 +193,7 @@ class DestinationDialog : public detail::Dialog {
 
 void O_GETDEV() {
   Choice c = current_choice();
-  if (detail::web_host_mode()) {  // nobody to ask: the options the web host set stand
+  if (web_host_mode()) {  // nobody to ask: the options the web host set stand
     take_choice(c);
     rt::GLOBALREQUEST = rt::RequestNone;
     return;

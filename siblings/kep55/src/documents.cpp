@@ -74,7 +74,7 @@ struct DocumentFields {
 
 void O_TRAERTF(std::string_view document, std::string_view, std::string_view module,
                std::string_view procedure) {
-  if (detail::web_host_mode()) return;
+  if (web_host_mode()) return;
   const std::string key = rt::clip(rt::trim_left(document)), proc = rt::clip(procedure);
   if (key.empty()) return;
   const std::string caption = "Ayuda";

@@ -8,9 +8,6 @@
 
 namespace kep55::detail {
 
-// KEP:PROCESO_WEB names the web host ("Quib.exe"): no window and no box may be shown.
-bool web_host_mode();
-
 // Shows the box and waits; answers ButtonOk without a box in web-host mode.
 unsigned notice(const std::string& text, const std::string& caption,
                 rt::ui::Icon icon = rt::ui::Icon::Exclamation);

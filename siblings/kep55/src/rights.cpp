@@ -4,13 +4,34 @@
 #include "kep55/kep55.h"
 #include "notice.h"
 
+#include <optional>
+
+#include "rt/thread.h"
+
 namespace kep55 {
 
-namespace detail {
+namespace {
+rt::ThreadLocal<std::optional<std::string>> thread_host;
+}  // namespace
+
+void set_thread_host_name(std::string_view name) {
+  thread_host.get() = std::string(name);
+}
+
+void clear_thread_host_name() {
+  thread_host.get().reset();
+}
+
+std::string host_name() {
+  const std::optional<std::string>& own = thread_host.get();
+  return own ? *own : KEP_PROCESO_WEB.get().str();
+}
 
 bool web_host_mode() {
-  return rt::equal_nocase(rt::clip(KEP_PROCESO_WEB.get().view()), "Quib.exe");
+  return rt::equal_nocase(rt::clip(host_name()), "Quib.exe");
 }
+
+namespace detail {
 
 unsigned notice(const std::string& text, const std::string& caption, rt::ui::Icon icon) {
   if (web_host_mode()) return rt::ui::ButtonOk;

@@ -170,7 +170,7 @@ class SecurityEditor : public detail::Dialog {
 }  // namespace
 
 void KEP045(rt::Queue<KEPQUEUECTL_t>& controls, rt::Queue<KEPQUEUECMP_t>&) {
-  if (detail::web_host_mode()) return;
+  if (web_host_mode()) return;
   const std::string caption = "Seguridad por Control";
   const std::string procedure = rt::clip(KEP_PROCESO.get().view()), app = KEP_APLICACION.get().str();
   if (procedure.empty()) return;

@@ -128,7 +128,7 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
   f.formato = export_format_name(e.options.offered.front());
   f.archivo = local_path(path_without_ext);
   f.filas = fmt::format("{} filas, {} columnas", e.rows.size(), e.columns.size());
-  if (detail::web_host_mode()) {  // no dialog: the first format offered, under the given name
+  if (web_host_mode()) {  // no dialog: the first format offered, under the given name
     ExportResult r =
         write_export(e.options.offered.front(), e.columns, e.rows, e.options, e.title, f.archivo.str());
     if (r.ok)

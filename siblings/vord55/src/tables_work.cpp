@@ -35,23 +35,50 @@ std::string run_log_path() {
   return g_path;
 }
 
-void RunLogFile::name_from_setting() {
-  if (!file_.is_open()) file_.set_name(run_log_path());
+namespace {
+
+// The setting's name with "-n" before the extension (the last "." after the last "/").
+std::string numbered(const std::string& base, int n) {
+  if (n == 1) return base;
+  const std::size_t slash = base.rfind('/');
+  std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    dot = base.size();
+  return base.substr(0, dot) + "-" + std::to_string(n) + base.substr(dot);
 }
+
+constexpr int kMostLogs = 999;
+
+}  // namespace
 
 rt::data::Status RunLogFile::Open() {
   if (opens_ > 0) {
     ++opens_;
     return rt::data::Status::success();
   }
-  name_from_setting();
-  if (!file_.exists()) {
-    rt::data::Status st = file_.create();
-    if (!st.ok()) return st;
+  const std::string base = run_log_path();
+  rt::data::Status st;
+  for (int n = 1; n <= kMostLogs; ++n) {
+    file_.set_name(numbered(base, n));
+    if (!file_.exists()) {
+      st = file_.create();
+      if (!st.ok() && !file_.held_by_another()) return st;
+    }
+    st = file_.open_read_write();
+    if (st.ok()) {
+      opens_ = 1;
+      return st;
+    }
+    if (!file_.held_by_another()) return st;
   }
-  rt::data::Status st = file_.open_read_write();
-  if (st.ok()) opens_ = 1;
   return st;
+}
+
+rt::data::Status RunLogFile::Reset() {
+  if (opens_ == 0) {
+    if (rt::data::Status st = Open(); !st.ok()) return st;
+  }
+  return file_.truncate();
 }
 
 void RunLogFile::Close() {

@@ -21,6 +21,8 @@ class WebProgram {
   int port = 0;
   std::string token, url, base;  // base: http://127.0.0.1:<port>
   std::string out() const;
+  // The program's home folder (its settings, data and output folders are the defaults under it).
+  const std::filesystem::path& home() const { return home_; }
 
  private:
   pid_t pid_ = -1;

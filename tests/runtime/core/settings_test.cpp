@@ -46,6 +46,8 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(r.settings.database.kind, rt::DatabaseKind::SQLite);
   EXPECT_EQ(r.settings.database.path, dir_ / "data" / "zelk.db");
   EXPECT_EQ(r.settings.output.folder, dir_ / "out");
+  EXPECT_TRUE(r.settings.output.web_folder.empty());  // the host takes <folder>/web and <folder>/RRU.TXT
+  EXPECT_TRUE(r.settings.output.run_log.empty());
   EXPECT_FALSE(r.settings.mail.configured());
   EXPECT_FALSE(r.settings.user.user.empty());  // the login name
   EXPECT_FALSE(r.settings.database_target("HISTORICO"));
@@ -62,6 +64,8 @@ TEST_F(SettingsTest, ReadsEverySection) {
       "company-name = Compañía Ñandú S.A.\n"
       "[output]\n"
       "folder = ~/informes\n"
+      "web-folder = anfitrion\n"
+      "run-log = /var/tmp/rru.txt\n"
       "[mail]\n"
       "server = smtp.example.com\nport = 2525\nstarttls = no\nsender = nomina@example.com\n"
       "recipients = a@example.com; b@example.com ,, c@example.com\n"
@@ -82,6 +86,8 @@ TEST_F(SettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.user.cnfopcion, "5.2");
   EXPECT_EQ(s.user.company_name, "Compañía Ñandú S.A.");
   EXPECT_EQ(s.output.folder, rt::home_dir() / "informes");
+  EXPECT_EQ(s.output.web_folder, dir_ / "cfg" / "anfitrion");
+  EXPECT_EQ(s.output.run_log, "/var/tmp/rru.txt");
   EXPECT_TRUE(s.mail.configured());
   EXPECT_EQ(s.mail.server, "smtp.example.com");
   EXPECT_EQ(s.mail.port, 2525);

@@ -67,11 +67,34 @@ TEST(Managers, TheRunLogIsMadeOnOpenAndTakesWholeLines) {
                                                   "Zelk:WinPromedio\n")
                                           .size() +
                                       1501));
-  // Another thread's instance names the same file, which this thread holds.
-  rt::data::Status other;
-  std::thread([&] { other = Relate_RRU.Open(); }).join();
-  EXPECT_EQ(other.code, rt::data::kAccessDenied);
+  // While this thread holds the file, another thread's instance takes the first free numbered one
+  // and keeps it while open; once the first is let go, the next instance takes it again.
+  std::string second, third, after;
+  std::thread([&] {
+    ASSERT_TRUE(Relate_RRU.Open().ok());
+    second = Relate_RRU.name();
+    std::thread([&] {
+      ASSERT_TRUE(Relate_RRU.Open().ok());
+      third = Relate_RRU.name();
+      Relate_RRU.Close();
+    }).join();
+    Relate_RRU.Close();
+  }).join();
+  EXPECT_EQ(second, dir + "/RRU-2.TXT");
+  EXPECT_EQ(third, dir + "/RRU-3.TXT");
+  // Reset empties the log it holds and keeps it open.
+  ASSERT_TRUE(Relate_RRU.Reset().ok());
+  EXPECT_EQ(Relate_RRU.file().size(), 0);
+  RRU.LINEA = "otra";
+  ASSERT_TRUE(Relate_RRU.Add().ok());
+  EXPECT_EQ(Relate_RRU.file().size(), 5);
   Relate_RRU.Close();
+  std::thread([&] {
+    ASSERT_TRUE(Relate_RRU.Open().ok());
+    after = Relate_RRU.name();
+    Relate_RRU.Close();
+  }).join();
+  EXPECT_EQ(after, dir + "/RRU.TXT");
   set_run_log_path("RRU.TXT");
 }
 

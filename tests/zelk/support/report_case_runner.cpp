@@ -42,7 +42,9 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:USUARIO",   "GLO:TIPO_INF",    "GLO:CLASIF_INF",  "GLO:CPT_D",
                              "GLO:CPT_H",     "GLO:E_D",         "GLO:E_H",         "GLO:SALTO",
                              "GLO:CLAAPELL",  "GLO:AGRUP_CPT_D", "GLO:AGRUP_CPT_H", "GLO:CCOSTO_D",
-                             "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR"};
+                             "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR",
+                             "GLO:F_D",       "GLO:F_H",         "GLO:TIPODATO",    "GLO:FANTG",
+                             "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO"};
 
 }  // namespace
 

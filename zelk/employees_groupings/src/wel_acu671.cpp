@@ -90,7 +90,8 @@ class ACU671Manager final : public DialogManager {
     const int rv = DialogManager::TakeAccepted();
     if (field() != 0 && field() == window()->number(kInforme)) {
       Update();
-      if (CheckGroupingConcepts()) RouteReport(informe_router());
+      CheckGroupingConcepts(statement_, WindowGroupingTelling(*window(), kGroupingEntry),
+                            [this] { RouteReport(informe_router()); });
     }
     return rv;
   }
@@ -103,40 +104,6 @@ class ACU671Manager final : public DialogManager {
   }
 
  private:
-  // True when the grouping has a concept that is not blank; otherwise the clerk is told and the
-  // focus goes back to the grouping.
-  bool CheckGroupingConcepts() {
-    using namespace vord55;
-    long found = 0;
-    const std::string agrupacion = GLO_AGRUP_CPT_D.get().str();
-    statement_ = " SELECT * FROM CAD  WHERE  CAD.AGRUPACION = " + pasko::FNSQLFMT(agrupacion) + " AND " +
-                 " CAD.CONCEPTO   > " + pasko::FNSQLFMT(" ") + " ORDER BY CAD.CONCEPTO";
-    const std::string text = rt::clip(statement_);
-    if (rt::data::Status st = Access_CAD.set_sql(text); !st) {
-      rt::ui::stop_box(st.text + " " + st.driver_text + " " + text);
-      return false;
-    }
-    rt::data::Step step;
-    while ((step = Access_CAD.next()) == rt::data::Step::Row) {
-      if (CAD.AGRUPACION.clip() != rt::clip(agrupacion)) break;
-      if (!CAD.CONCEPTO.clip().empty()) {
-        found = 1;
-        break;
-      }
-    }
-    if (step == rt::data::Step::Error) {
-      rt::ui::stop_box(Access_CAD.error_text() + " " + Access_CAD.driver_error_text() + " " + text);
-      return false;
-    }
-    if (found == 0) {
-      Message(rt::ui::MessageBox{GroupingWithoutConceptsText(agrupacion), "Revise", rt::ui::Icon::Question,
-                                 rt::ui::ButtonOk});
-      window()->select(window()->number(kGroupingEntry));
-      return false;
-    }
-    return true;
-  }
-
   std::string statement_;  // the window's own buffer for the check's statement
 };
 

@@ -140,7 +140,7 @@ bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults) {
 
 LineBuilder& LineBuilder::text(std::string_view s) {
   record_ += rt::clip(s);
-  record_ += ',';
+  record_ += separator_;
   return *this;
 }
 

@@ -157,7 +157,7 @@ bool StandardReport::WritesLineFile() const {
 }
 
 LineBuilder StandardReport::Line() {
-  return LineBuilder(ASC4().record());
+  return LineBuilder(ASC4().record(), LineSeparator());
 }
 
 void StandardReport::AddLine() {

@@ -91,7 +91,8 @@ int ReportRunner::Init() {
   VCRRequest = &rt::VCRREQUEST;                                                       // 4
   Errors = CurrentErrors();
   report_.BindFilterNames(filter_names_);  // 5
-  kep55::KEP_PROCESO = key;                // 6
+  if (report_.Headless()) return HeadlessInit(key);
+  kep55::KEP_PROCESO = key;  // 6
   vord55::GLO_FECHA = rt::today();
   vord55::GLO_HORA = rt::clock_now();
 
@@ -175,6 +176,32 @@ int ReportRunner::Init() {
     if (!order_.empty()) Processor.SetOrder(order_);
   }
   return rt::Level::GoOn;  // 28
+}
+
+// The opening of a run without a screen: the requests cleared, the translator, the rights check,
+// the files, then the report's whole work; the opening always ends here, so nothing is shown.
+int ReportRunner::HeadlessInit(const std::string& key) {
+  rt::GLOBALREQUEST = 0;
+  rt::GLOBALRESPONSE = 0;
+  AddItem(ModuleTranslator());
+  kep55::KEP_PROCESO = key;
+  const bool granted =
+      kep55::O_VERIFI(kep55::KEP_USUARIO.get().view(), kep55::KEP_APLICACION.get().view(), key) != 0;
+  rt::BYTE response = rt::RequestCancelled;
+  if (!granted) {
+    response = report_.HeadlessRun(false);
+  } else {
+    report_.rights_sum_ = static_cast<rt::BYTE>(kep55::KEP_A_ADI.get() + kep55::KEP_A_MOD.get() +
+                                                kep55::KEP_A_BOR.get() + kep55::KEP_A_VERONLY.get());
+    if (rt::data::Status st = report_.OpenFiles(); !st) {
+      report_.CloseFiles();
+    } else {
+      FilesOpened = 1;
+      response = report_.HeadlessRun(true);
+    }
+  }
+  SetResponse(response);
+  return rt::Level::Fatal;
 }
 
 int ReportRunner::OpenReport() {

@@ -54,6 +54,7 @@ class ReportRunner : public rt::ReportManager {
   rt::BYTE RequestAtStart = 0;
 
  private:
+  int HeadlessInit(const std::string& key);
   void copy_page_names();
   void restore_printer();
   void record_print(const rt::report::Status& printed);

@@ -9,6 +9,8 @@
 //   user = ... ; application = ... ; group = ... ; company = ... ; cnfopcion = ... ; company-name = ...
 //   [output]
 //   folder = ~/informes               ; default ~/zelk-output
+//   web-folder = ~/informes/web       ; the web host's result files; default <folder>/web/
+//   run-log = ~/informes/RRU.TXT      ; the run log; default <folder>/RRU.TXT
 //   [mail]
 //   server = smtp.example.com ; port = 587 ; starttls = yes ; sender = ... ; recipients = a@x, b@y
 //   user = ... ; password-file = ~/.config/zelk/mail.pass
@@ -51,6 +53,8 @@ struct UserSettings {
 
 struct OutputSettings {
   std::filesystem::path folder;
+  std::filesystem::path web_folder;  // empty: <folder>/web
+  std::filesystem::path run_log;     // empty: <folder>/RRU.TXT
 };
 
 struct MailSettings {

@@ -37,6 +37,16 @@ extern rt::Global<CString<21>> KEP_CNFOPCION;
 extern rt::Global<CString<21>> KEP_PROCESO_WEB;
 extern rt::Global<CString<256>> KEP_PATHVESTRAL;
 
+// The program hosting the calling thread: the name the host set for this thread when it set one,
+// else KEP:PROCESO_WEB (process-wide). Web-host mode is that name, trailing blanks removed, equal
+// to "Quib.exe" without regard to case: then no window and no box may be shown on the thread. A
+// host that serves a web call on one thread sets the name there alone, so the clerk's windows on
+// the other threads go on as they are.
+void set_thread_host_name(std::string_view name);
+void clear_thread_host_name();
+std::string host_name();
+bool web_host_mode();
+
 // The procedure now running on this thread.
 extern rt::ThreadGlobal<CString<41>> KEP_PROCESO;
 // Rights of the user for the procedure last asked about (O_VERIFI), on this thread.

@@ -48,4 +48,33 @@ void ForgetVisibilityRules();
 // the employee has none (the HSL buffer is left as it was), 2 when it cannot be read.
 rt::BYTE O_CNSHSL();
 
+// ---- the average salary of an employee under a concept grouping ----
+//
+// The rules the detail report WEL:RPTO_SALPRO prints and O_SALPRO sums, so that the report
+// explains the figure: the periods of the employee's payroll whose state is not blank are read in
+// year, month and period order up to the first that starts after the end date; a period counts
+// when it ends after the start date and starts before the end date (both strictly). The rows are
+// the employee's accumulated values, of any payroll, from the first counted period to the last
+// (year, month and period joined as text). Each row of a concept of the grouping is weighted by
+// the grouping line of its concept.
+
+// The period key as the rows are compared: year in 4, month in 2 and period in 2 places.
+std::string SalproPeriodKey(std::string_view ano, std::string_view mes, std::string_view periodo);
+// The walk over the payroll's periods ends at this one.
+bool SalproPeriodsEnd(rt::LONG f_ini, rt::LONG end);
+// The period counts for the dates.
+bool SalproPeriodCounts(rt::LONG f_ini, rt::LONG f_fin, rt::LONG start, rt::LONG end);
+// A value under its grouping line: always times the percentage / 100 (0 % gives 0), negated only
+// for the sign "-".
+rt::REAL SalproWeighted(rt::REAL value, rt::REAL porcent, std::string_view signo);
+
+// The employee's accumulated amount of the grouping between the two dates, by the rules above:
+// the values (hours 0) or the hours (1). A blank grouping, a missing date, or `from` after `to`
+// gives 0. Reads CAD, CPR and ACU itself (the queues loaded for the calculation window are not
+// needed). A read failure is reported, answered 0 and kept as this thread's last outcome.
+rt::REAL O_SALPRO(std::string_view agrupacion, std::string_view empleado, std::string_view tipo_nom,
+                  std::string_view clase_nom, rt::LONG from, rt::LONG to, rt::BYTE hours);
+// How this thread's last O_SALPRO ended: false when it could not read what it needed.
+bool SalproLastRead();
+
 }  // namespace pasko

@@ -64,18 +64,26 @@ struct RRU_Record {
 extern thread_local RRU_Record RRU;
 
 // Relate:RRU and Access:RRU in one: open (made when missing), close, append RRU:LINEA; the
-// underlying text file for create, remove, size and name.
+// underlying text file for create, remove, size and name. Opens nest: the first one takes the
+// file, the last close lets it go.
+//
+// One log per running procedure: the first instance to open takes the file of the setting; an
+// instance that opens while another (a thread of this process, or another process) holds that
+// file takes the first free one of the same name with "-2", "-3", ... before its extension, so no
+// two runs ever empty or append to each other's log. While open, the instance keeps its file.
 class RunLogFile {
  public:
   rt::data::Status Open();
   void Close();
   // Appends RRU:LINEA (trailing blanks removed) as one line.
   rt::data::Status Add();
+  // Leaves the log open (opening it when it is not) and empty.
+  rt::data::Status Reset();
+  bool IsOpen() const { return opens_ > 0; }
   rt::data::TextFile& file() { return file_; }
   const std::string& name() const { return file_.name(); }
 
  private:
-  void name_from_setting();
   rt::data::TextFile file_{1500};
   int opens_ = 0;
 };

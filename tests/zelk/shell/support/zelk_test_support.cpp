@@ -9,6 +9,8 @@
 #include "rt/data/connection.h"
 #include "rt/thread.h"
 #include "vord55/files.h"
+#include "vord55/tables_work.h"
+#include "zelk/procedures.h"
 
 namespace zelktest {
 
@@ -49,6 +51,7 @@ void ModuleTest::SetUp() {
   ASSERT_TRUE(kep55::put_user(connection(), "ana", "Ana Pérez", "NOMINA").ok());
   rt::GLOBALREQUEST = 0;
   rt::GLOBALRESPONSE = 0;
+  vord55::set_run_log_path(dir->file("RRU.TXT"));  // a logged run writes into the test's folder
   install(rt::ui::Script{});
 }
 
@@ -58,6 +61,7 @@ void ModuleTest::TearDown() {
   // A walk a test left open keeps its statement on the server; the schema can only go without it.
   for (const auto& f : vord55::files()) f.access().reset_walk();
   rt::data::close_thread_connection();
+  vord55::set_run_log_path("RRU.TXT");
   db.reset();
   dir.reset();
 }
@@ -82,6 +86,20 @@ void ModuleTest::rule(const std::string& procedure, const std::string& control, 
                       const std::string& ver) {
   kep55::ControlRule r{control, noejec, ver};
   ASSERT_TRUE(kep55::put_control_rule(connection(), "ZELK", procedure, "NOMINA", r).ok());
+}
+
+bool ModuleTest::menu_item_opens(const std::string& item, const std::string& title, const std::string& procedure) {
+  grant("welk:Mnu");
+  rt::ui::Script s;
+  s.window("WELK:MNU").press(item);
+  s.window(title).press("Salir");
+  install(s);
+  if (zelk::call_procedure("WELK:MNU") != zelk::CallResult::Done) return false;
+  rt::wait_for_threads(10000);
+  bool opened = false;
+  for (const auto& w : headless->windows())
+    if (w.procedure == procedure && w.title == title && w.scene >= 0 && w.closed) opened = true;
+  return opened && headless->unused_steps().empty();
 }
 
 void ModuleTest::add(const std::string& table, const vord55::FieldValues& fields) {

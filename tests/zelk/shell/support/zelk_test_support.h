@@ -41,6 +41,9 @@ class ModuleTest : public ::testing::Test {
   void rule(const std::string& procedure, const std::string& control, const std::string& noejec,
             const std::string& ver);
   void add(const std::string& table, const vord55::FieldValues& fields);
+  // The reports menu's item (by its rights name) opens the window `title` of `procedure` on a thread
+  // of its own, which the test's script then closes with "Salir".
+  bool menu_item_opens(const std::string& item, const std::string& title, const std::string& procedure);
 
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<vord55::Fixture> db;

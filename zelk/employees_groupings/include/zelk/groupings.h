@@ -10,6 +10,7 @@
 
 #include "rt/data/status.h"
 #include "rt/text.h"
+#include "rt/ui/window.h"
 #include "zelk/report_frame.h"
 
 namespace zelk {
@@ -60,6 +61,32 @@ GroupingValue ApplyGroupingRule(const GroupingQueue& queue, std::string_view con
 bool GroupingHasConceptByKey(std::string_view agrupacion);
 // The text the window shows when the grouping has no concept: " Agrupacion <code> sin conceptos ".
 std::string GroupingWithoutConceptsText(std::string_view agrupacion);
+
+// How a window's grouping check tells what it found: in a box of the window, or (for a web host)
+// as run-log lines.
+struct GroupingCheckTelling {
+  // The database refused the check's statement; true goes on with the rows that can be read
+  // (none), false ends the check. A window shows the stop box and ends.
+  std::function<bool(const rt::data::Status& st, const std::string& statement)> refused;
+  // The grouping has no concept that is not blank.
+  std::function<void(const std::string& agrupacion)> without_concepts;
+};
+
+// How a parameter window tells it: a refused statement stops with the box that shows it (the
+// check ends); a grouping without concepts shows " Agrupacion <code> sin conceptos " under "Revise"
+// and the focus goes back to the grouping entry.
+GroupingCheckTelling WindowGroupingTelling(rt::ui::Window& window, std::string grouping_entry);
+
+// The statement of the check on GLO:AGRUP_CPT_D.
+std::string GroupingCheckStatement(std::string_view agrupacion);
+
+// CheckGroupingConcepts, the "Informe" step of the windows over a concept grouping: the lines of
+// GLO:AGRUP_CPT_D are read from CAD (file open) until the first of that grouping whose concept is
+// not blank (a line of another grouping ends the search); when there is one, `report` runs on the
+// window's thread, otherwise the window is told. The statement is built in `scratch`, the
+// window's own buffer. True when the report ran.
+bool CheckGroupingConcepts(std::string& scratch, const GroupingCheckTelling& tell,
+                           const std::function<void()>& report);
 
 // The filter of the view over TNM that drives a grouping report once per payroll-type row.
 // `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".

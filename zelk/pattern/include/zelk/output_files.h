@@ -59,11 +59,14 @@ void add_record(rt::data::TextFile& asc4, OutputFaults& faults);
 // was left under its name.
 bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults);
 
-// One LineFile line: every field is its text without trailing blanks followed by ",", nothing
-// quoted (a "," inside a field stays as it is).
+// One LineFile line: every field is its text without trailing blanks followed by the separator
+// ("," unless the report writes another), nothing quoted (a separator inside a field stays as it
+// is).
 class LineBuilder {
  public:
-  explicit LineBuilder(std::string& record) : record_(record) { record_.clear(); }
+  explicit LineBuilder(std::string& record, char separator = ',') : record_(record), separator_(separator) {
+    record_.clear();
+  }
   LineBuilder& text(std::string_view s);
   LineBuilder& number(std::string_view picture, double v);
   template <int P, int S>
@@ -75,6 +78,7 @@ class LineBuilder {
 
  private:
   std::string& record_;
+  char separator_;
 };
 
 }  // namespace zelk

@@ -22,6 +22,7 @@
 #include "rt/registry.h"
 #include "rt/report/report.h"
 #include "rt/text.h"
+#include "rt/thread.h"
 #include "zelk/export_queues.h"
 #include "zelk/output_delivery.h"
 #include "zelk/output_files.h"
@@ -110,6 +111,19 @@ class StandardReport {
   // A report whose LineFile opens with a heading line writes it here, right after the file was
   // recreated empty (Line() + AddLine()).
   virtual void LineFileHeading() {}
+  // The character after every LineFile field.
+  virtual char LineSeparator() const { return ','; }
+
+  // A run for a host without a screen (a web host's call): the frame takes its opening steps up
+  // to the rights check and the files, then the report does its whole work in HeadlessRun, inside
+  // the opening; no destination dialog, progress window, pages or preview. HeadlessRun gets
+  // whether the user's right to the report was granted (refused: the files are not opened) and
+  // answers the run's response: 1 when everything asked for was delivered, else 2.
+  virtual bool Headless() const { return false; }
+  virtual rt::BYTE HeadlessRun(bool right_granted) {
+    (void)right_granted;
+    return rt::RequestCancelled;
+  }
 
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();

@@ -15,6 +15,8 @@ enum class RefusalText {
   Driver,     // error text & " " & driver's text
   Statement,  // error text & "  " & driver's text & " " & statement
   Table,      // error text & " " & table label & " " & driver's text
+  Number,     // error number & " " & driver's text (nothing of the statement)
+  Joined,     // error text & " " & driver's text & " " & statement
 };
 
 struct SqlOptions {

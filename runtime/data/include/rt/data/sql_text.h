@@ -17,6 +17,10 @@ inline constexpr std::size_t kMaxStatementChars = 10039;
 // (nullopt): no driver keeps the rest of the text after it.
 std::optional<std::string> sql_literal(std::string_view text);
 
+// A date (day number) as a literal that compares with the database's date columns: 'YYYY-MM-DD',
+// the form both engines store; NULL for no date (0), which no comparison matches.
+std::string date_literal(long day);
+
 // Whether `op` (trailing blanks removed) is the concatenation operator of the database in use.
 // Only a known operator may be pasted between column names; any other value is refused.
 bool is_concat_operator(std::string_view op);

@@ -30,10 +30,15 @@ class TextFile {
   Status open_read_write();  // for reading and appending, others denied writing
   Status close();
   Status remove();
+  // Empties the open file in place (it stays open and locked).
+  Status truncate();
   bool is_open() const { return fd_ >= 0; }
+  // The last open or create failed because another holds the file.
+  bool held_by_another() const { return held_; }
   bool exists() const;
 
-  // Appends one line: the text cut to the record size, trailing blanks removed, then LF.
+  // Appends one line: the text cut to the record size, trailing blanks removed, any line end inside
+  // it made a blank, then LF.
   Status add(std::string_view line);
   Status add() { return add(record_); }
   // Reads the next line into the record (cut to the record size).
@@ -58,6 +63,7 @@ class TextFile {
   std::string record_;
   int fd_ = -1;
   bool writable_ = false;
+  bool held_ = false;
   std::string read_buf_;
   std::size_t read_pos_ = 0;
   bool read_eof_ = false;

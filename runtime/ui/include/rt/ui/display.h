@@ -105,6 +105,24 @@ void install_display(std::shared_ptr<Display> display);
 Display& display();
 std::shared_ptr<Display> display_ptr();
 
+using EndHandler = std::function<void(const std::string& text)>;
+
+// On the calling thread, while the scope lasts, `display` takes the place of the installed one
+// (windows, boxes, previews, files offered, the clipboard) and `end` that of the end handler of
+// the stop box, so that a procedure run for a host without a screen shows nothing anywhere. Other
+// threads keep the installed Display. Scopes nest.
+class ThreadDisplayScope {
+ public:
+  ThreadDisplayScope(std::shared_ptr<Display> display, EndHandler end);
+  ~ThreadDisplayScope();
+  ThreadDisplayScope(const ThreadDisplayScope&) = delete;
+  ThreadDisplayScope& operator=(const ThreadDisplayScope&) = delete;
+
+ private:
+  std::shared_ptr<Display> previous_display_;
+  EndHandler previous_end_;
+};
+
 // Shows a box and waits for the answer: the button pressed, the default one when the answer is
 // not one of the box's buttons. Only the calling thread waits.
 unsigned message(const MessageBox& box);
@@ -123,7 +141,6 @@ std::string clipboard();
 
 // Ending was chosen: the host ends the application cleanly (batch: exit non-zero with the text;
 // tests: record it). Installed by the host; without one the text is written to stderr.
-using EndHandler = std::function<void(const std::string& text)>;
 void set_end_handler(EndHandler handler);
 
 // The runtime stop that ends the procedure once the host was told to end.
