@@ -17,6 +17,7 @@ function metrics(view) {
 
 // A pause in typing into a list's locator moves the list; a wheel notch (100 px) moves 3 rows.
 const LOCATE_PAUSE = 300;
+const FOCUS_WAIT = 10000;  // how long a focus the user gave waits for the window to take it
 const WHEEL_ROW = 33;
 
 // The scroll bar of a list that holds one page of the table: the arrows move a row, the track a
@@ -130,9 +131,8 @@ function make(w, c) {
   const rec = {kind: c.kind, el: null, input: null, text: null, dirty: false};
   const onFocus = () => {
     if (w.quiet) return;
-    // Until the window has taken this focus, its views may still show an older one (on a busy
-    // machine for seconds); a focus it never takes is forgotten after a while.
-    w.pendingFocus = {number: n, until: Date.now() + 10000};
+    // Until the window has taken this focus, its views may still show the ones before it.
+    if (w.focusSent.length || !w.view || w.view.focus !== n) w.focusSent.push({number: n, at: Date.now()});
     send(id, n, "focus");
   };
   switch (c.kind) {
@@ -364,7 +364,7 @@ export function drawWindow(view) {
   if (isNew) {
     const panel = makePanel(view.title, () => send(view.id, 0, "close"), "window");
     w = {panel, view: null, ctls: new Map(), area: el("div", "area"), menubar: null, quiet: false,
-         choosing: new Map()};
+         choosing: new Map(), focusSent: []};
     panel.el.dataset.window = view.id;
     panel.el.dataset.procedure = view.procedure;
     panel.el.tabIndex = -1;
@@ -402,11 +402,15 @@ export function drawWindow(view) {
   if (isNew) {
     keepOnDesk(w.panel.el);
     if (!focusControl(w, view.focus)) focusFirst(w);
-  } else if (w.pendingFocus && (view.focus === w.pendingFocus.number || Date.now() > w.pendingFocus.until)) {
-    w.pendingFocus = null;
-  } else if (!w.pendingFocus && before && view.focus !== before.focus && view.focus > 0 &&
-             activePanel() === w.panel.el) {
-    focusControl(w, view.focus);  // the window moved the focus itself
+  } else if (before && view.focus !== before.focus && view.focus > 0) {
+    // The focus the views show follows the user's, in the order given: a focus the user gave is
+    // the window taking it; one the user did not give, with none of the user's left to come, is
+    // the window moving the focus itself. One never taken is forgotten after a while.
+    const now = Date.now();
+    w.focusSent = w.focusSent.filter((f) => now - f.at < FOCUS_WAIT);
+    const taken = w.focusSent.findIndex((f) => f.number === view.focus);
+    if (taken >= 0) w.focusSent.splice(0, taken + 1);
+    else if (!w.focusSent.length && activePanel() === w.panel.el) focusControl(w, view.focus);
   }
 }
 
