@@ -66,9 +66,11 @@ int DialogManager::Init() {
   window()->alert(rt::ui::Key::AltF12);
   ApplyControlRights();
   window()->alert(rt::ui::Key::AltF11);
-  WindowResizer.Init(0, 0, 0);
-  WindowResizer.SetParentDefaults();
-  AddItem(WindowResizer);
+  if (spec_.resizer) {
+    WindowResizer.Init(0, 0, 0);
+    WindowResizer.SetParentDefaults();
+    AddItem(WindowResizer);
+  }
   SetAlerts();
   return rt::Level::GoOn;
 }

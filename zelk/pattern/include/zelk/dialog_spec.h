@@ -159,6 +159,7 @@ struct DialogSpec {
   std::vector<CodeTableLookup> code_table_lookups{};
   std::vector<Toggle> toggles{};
   std::vector<Router> routers{};
+  bool resizer = true;  // a WindowResizer (a few windows have none)
 };
 
 // The payroll of a window: its type looked up in NOM, which fills its class.
