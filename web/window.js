@@ -348,11 +348,17 @@ function refresh(w, rec, c, m) {
   }
 }
 
+// A text area that has a text and no variable is a caption ("Desde" over a column): drawn as
+// text, not as a box to type into.
+function shown(c) {
+  return c.kind === "text" && (c.text || "").trim() && !c.value ? {...c, kind: "string"} : c;
+}
+
 // The window's controls again from its last view.
 function redraw(w) {
   if (!w.view || !windows.has(w.view.id)) return;
   const m = metrics(w.view);
-  for (const c of w.view.controls) {
+  for (const c of w.view.controls.map(shown)) {
     const rec = w.ctls.get(c.number);
     if (rec && c.visible && rec.kind === c.kind) refresh(w, rec, c, m);
   }
@@ -381,7 +387,7 @@ export function drawWindow(view) {
   drawMenus(w);
   w.area.style.width = view.rect[2] * m.x + "px";
   w.area.style.height = view.rect[3] * m.y + "px";
-  for (const c of view.controls) {
+  for (const c of view.controls.map(shown)) {
     if (c.kind === "menu" || c.kind === "item") continue;
     let rec = w.ctls.get(c.number);
     if (rec && (!c.visible || rec.kind !== c.kind)) {

@@ -3,7 +3,8 @@
 // the screen and every control within the window (and within the frame that holds it); no two
 // controls overlap unless a frame holds the other; every prompt is drawn as a whole text and
 // stands by what it names; every entry lies on the row of its prompt; a list shows its page of
-// rows whole, with its scroll bar. A screenshot of each window
+// rows whole, with its scroll bar. An entry may stand under a column heading instead of beside a
+// prompt. A screenshot of each window
 // goes to BUILD_DIR/screenshots/geometry/.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -51,7 +52,8 @@ function measure({win, labels}) {
     const frame = shown.find((o) => o.c.number === c.parent);
     if (frame && !inside(r, frame.r)) problems.push(`${s.label} lies outside its frame ${frame.label}`);
     // A caption is text: never a box to type into, and shown whole.
-    if (c.text && c.text.trim() && !c.use && ["entry", "text"].includes(c.kind))
+    if (c.text && c.text.trim() && !c.use && ["entry", "text", "prompt", "string"].includes(c.kind) &&
+        e.matches("input, textarea"))
       problems.push(`${s.label} is drawn as a box to type into`);
     const caption = e.matches("label") ? e.querySelector("span") : e.matches("fieldset") ? e.querySelector("legend") : e;
     if (["prompt", "string", "button"].includes(c.kind) && e.scrollWidth > e.clientWidth + 1)
@@ -59,9 +61,11 @@ function measure({win, labels}) {
     if (["check", "radio", "group", "option"].includes(c.kind) && caption && caption.textContent.trim() &&
         caption.getBoundingClientRect().right > r.right + 1)
       problems.push(`${s.label} is cut: its text reaches past the control`);
-    // A list shows its whole page of rows, every column whole, beside its scroll bar.
+    // A list shows its whole page of rows beside its scroll bar; every column too, unless the layout
+    // sets the list's width and its columns' (a wider table then scrolls sideways).
     const rows = c.kind === "list" && e.querySelector(".rows");
-    if (rows && (rows.scrollHeight > rows.clientHeight + 1 || rows.scrollWidth > rows.clientWidth + 1))
+    const setWidths = c.at && c.at[2] && (c.columns || []).every((col) => col.width);
+    if (rows && (rows.scrollHeight > rows.clientHeight + 1 || (!setWidths && rows.scrollWidth > rows.clientWidth + 1)))
       problems.push(`${s.label} does not show its page of rows whole (${rows.scrollWidth}x${rows.scrollHeight} px ` +
                     `in ${rows.clientWidth}x${rows.clientHeight} px)`);
     if (c.kind === "list" && !e.querySelector(".scrollbar")) problems.push(`${s.label} has no scroll bar`);
@@ -82,12 +86,15 @@ function measure({win, labels}) {
       const prompt = siblings.find((o) => isLabel(o.c) && o.c.text && o.c.text.trim() &&
                                           middle(o.r) >= s.r.top - 2 && middle(o.r) <= s.r.bottom + 2 &&
                                           o.r.right <= s.r.left + 2);
-      if (!prompt) problems.push(`${s.label} has no prompt on its row`);
+      const heading = siblings.find((o) => isLabel(o.c) && o.c.text && o.c.text.trim() &&
+                                           o.r.bottom <= s.r.top + 2 && s.r.top - o.r.bottom <= o.r.height &&
+                                           Math.min(o.r.right, s.r.right) - Math.max(o.r.left, s.r.left) > 4);
+      if (!prompt && !heading) problems.push(`${s.label} has neither a prompt on its row nor a heading over it`);
     }
     if (isLabel(s.c) && s.c.text && s.c.text.trim()) {
       const beside = siblings.find((o) => isInput(o.c) && middle(o.r) >= s.r.top - 2 && middle(o.r) <= s.r.bottom + 2 &&
                                           o.r.left >= s.r.right - 2);
-      const below = siblings.find((o) => isInput(o.c) && o.r.top >= s.r.bottom - 2 && o.r.top <= s.r.bottom + 8 &&
+      const below = siblings.find((o) => isInput(o.c) && o.r.top >= s.r.bottom - 2 && o.r.top <= s.r.bottom + s.r.height &&
                                          Math.min(o.r.right, s.r.right) - Math.max(o.r.left, s.r.left) > 4);
       if (!beside && !below) problems.push(`${s.label} stands alone: nothing beside or below it`);
     }

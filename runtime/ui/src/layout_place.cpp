@@ -237,8 +237,40 @@ class Placer {
       return;
     }
     Extent e = flow(c.number, c.rect.x + kMargin, c.rect.y + kCaption);
+    // Radios or checks one under the other that do not fit the height the layout gives their
+    // frame stand side by side in it.
+    if (c.at.h && e.bottom > c.rect.y + *c.at.h) {
+      auto kids = children(c.number);
+      bool row = !kids.empty();
+      for (auto* k : kids)
+        row = row && !k->at.placed() && (k->kind == ControlKind::Radio || k->kind == ControlKind::Check);
+      if (row) {
+        int x = c.rect.x + kMargin;
+        for (auto* k : kids) {
+          k->rect.x = x;
+          k->rect.y = c.rect.y + kCaption;
+          x += k->rect.w + kGap;
+        }
+      }
+    }
     if (!c.at.w) c.rect.w = std::max(e.right - c.rect.x + kMargin, chars(c.text) * kChar + 2 * kMargin);
     if (!c.at.h) c.rect.h = std::max(e.bottom - c.rect.y + kGap, kCaption + kLine);
+  }
+
+  // A prompt the layout places without a width ends where the next control of its row begins:
+  // the layout put it there, and the text is measured only roughly here.
+  void fit_placed_labels() {
+    for (auto& c : w_.controls) {
+      if (!is_label(c) || !c.at.placed() || c.at.w) continue;
+      for (const auto& o : w_.controls) {
+        if (&o == &c || o.parent != c.parent || o.number == 0 || o.kind == ControlKind::Menu ||
+            o.kind == ControlKind::Item)
+          continue;
+        const bool same_row = o.rect.y < c.rect.y + c.rect.h && o.rect.y + o.rect.h > c.rect.y;
+        if (same_row && o.rect.x > c.rect.x && o.rect.x < c.rect.x + c.rect.w)
+          c.rect.w = std::max(o.rect.x - c.rect.x - 1, kChar);
+      }
+    }
   }
 
   static void grow(Extent& e, const Rect& r) {
@@ -255,6 +287,7 @@ class Placer {
 void place_controls(WindowDef& w) {
   Placer p(w);
   Extent e = p.flow(0, kMargin, kMargin);
+  p.fit_placed_labels();
   w.rect.x = w.at.x.value_or(0);
   w.rect.y = w.at.y.value_or(0);
   w.rect.w = w.at.w.value_or(e.right + kMargin);
