@@ -182,24 +182,25 @@ inline void AddGroupingLookup(DialogSpec& s, Ctl button, rt::USHORT list) {
                             .key_field = "AGC:AGRUPACION"});
 }
 
+// What a period's year is looked up with: the window's payroll and the month and period it shows.
+inline std::vector<Copy> PeriodLookupPrime(const char* mes, const char* prd) {
+  return {{"CPR:TIPO_NOM", "GLO:TIPO_NOM"}, {"CPR:CLASE_NOM", "GLO:CLASE_NOM"}, {"CPR:MES", mes}, {"CPR:PERIODO", prd}};
+}
+
 // The first and last payroll period of a window: a year lookup each in CPR, which fills its month
 // and period; an empty last year takes the whole first period. Each looks within the window's
 // payroll and with the month and period the window shows beside the year: a year typed alone
 // where none is shown opens the list.
 inline void AddPeriodLookups(DialogSpec& s, Ctl from_button, Ctl to_button, rt::USHORT list) {
-  auto prime = [](const char* mes, const char* prd) {
-    return std::vector<Copy>{
-        {"CPR:TIPO_NOM", "GLO:TIPO_NOM"}, {"CPR:CLASE_NOM", "GLO:CLASE_NOM"}, {"CPR:MES", mes}, {"CPR:PERIODO", prd}};
-  };
   s.file_lookups.push_back(
       {"?GLO:ANO_D", std::move(from_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
        {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
        RangeRule{RangeRule::When::ToBlank,
                  {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}},
-       {}, prime("GLO:MES_D", "GLO:PRD_D")});
+       {}, PeriodLookupPrime("GLO:MES_D", "GLO:PRD_D")});
   s.file_lookups.push_back({"?GLO:ANO_H", std::move(to_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
                             {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}, {}, {},
-                            prime("GLO:MES_H", "GLO:PRD_H")});
+                            PeriodLookupPrime("GLO:MES_H", "GLO:PRD_H")});
 }
 
 // A range of codes of one file ("GLO:CPT_D".."GLO:CPT_H" in CPT:CONCEPTO): a lookup for each bound;
