@@ -108,22 +108,29 @@ function focusFirst(w) {
   return false;
 }
 
-// A choice the user made (a check, a radio of a group, a drop list) stays as made until the window
-// has taken it: a view sent before that still shows the old choice.
+// A choice the user made (a check, a radio of a group, a drop list) stays as made until a view
+// shows it: the window takes input on its own thread after the request is answered, so views sent
+// meanwhile still show the old choice. A choice no view shows is let go a while after it was sent.
 function choiceKey(c) {
   return c.kind === "radio" ? "g" + c.parent : "c" + c.number;
 }
 
-function choosing(w, c, sent) {
+function choosing(w, c, taken, sent) {
   const key = choiceKey(c);
-  w.choosing.set(key, (w.choosing.get(key) || 0) + 1);
-  const taken = () => {
-    const left = w.choosing.get(key) - 1;
-    if (left > 0) { w.choosing.set(key, left); return; }
+  const entry = {taken};
+  w.choosing.set(key, entry);
+  const wait = () => setTimeout(() => {
+    if (w.choosing.get(key) !== entry) return;
     w.choosing.delete(key);
     redraw(w);
-  };
-  sent.then(taken, taken);
+  }, FOCUS_WAIT);
+  sent.then(wait, wait);
+}
+
+// Lets go of the choices `view` shows.
+function takeChoices(w, view) {
+  for (const [key, entry] of w.choosing)
+    if (entry.taken(view.controls)) w.choosing.delete(key);
 }
 
 function make(w, c) {
@@ -169,7 +176,12 @@ function make(w, c) {
     }
     case "droplist": {
       const s = el("select", "ctl");
-      s.addEventListener("change", () => choosing(w, c, send(id, n, "choose", {text: s.value})));
+      s.addEventListener("change", () => {
+        const text = s.value;
+        const taken = (cs) => { const v = cs[n - 1]; return !!v && (v.selected > 0 ? (v.items || [])[v.selected - 1] === text
+                                                                                  : (v.value || "").trim() === text); };
+        choosing(w, c, taken, send(id, n, "choose", {text}));
+      });
       s.addEventListener("focus", onFocus);
       rec.el = rec.input = s;
       break;
@@ -181,8 +193,11 @@ function make(w, c) {
       b.name = "w" + id + "_" + c.parent;
       rec.caption = el("span");
       l.append(b, rec.caption);
-      b.addEventListener("change", () => choosing(w, c, c.kind === "check" ? send(id, n, "check", {on: b.checked})
-                                                                           : send(id, n, "choose", {text: c.text})));
+      b.addEventListener("change", () => {
+        const on = b.checked;
+        const taken = (cs) => !!cs[n - 1] && !!cs[n - 1].checked === (c.kind === "check" ? on : true);
+        choosing(w, c, taken, c.kind === "check" ? send(id, n, "check", {on}) : send(id, n, "choose", {text: c.text}));
+      });
       b.addEventListener("focus", onFocus);
       rec.el = l;
       rec.input = b;
@@ -381,6 +396,7 @@ export function drawWindow(view) {
   if (w.view && w.view.version >= view.version) return;
   const before = w.view;
   w.view = view;
+  takeChoices(w, view);
   const m = metrics(view);
   setTitle(w.panel, view.title, view.instance);
   w.panel.client.style.fontSize = m.font + "px";
