@@ -337,14 +337,14 @@ clerkTest("two period-range windows at once, a report from each, menus by keyboa
   assert.deepEqual(await titles(".panel[data-procedure='WEL:MEN03052']"),
                    ["En rangos de Periodos (1)", "En rangos de Periodos (2)"]);
 
-  // A report from each window, the second kept as page images ("MetaFile"); both previews stay
-  // open together.
+  // A report from each window, the first to be printed into a file ("Disco"), the second kept as
+  // page images ("MetaFile"); both previews stay open together.
   for (const win of [first, second]) {
     await win.locator(".titlebar .title").click();
     await win.locator("button", {hasText: "Informe"}).click();
     const dest = d.panel("O_GETDEV");
     await dest.waitFor(WAIT);
-    if (win === second) await dest.locator("label", {hasText: "MetaFile"}).click();
+    await dest.locator("label", {hasText: win === second ? "MetaFile" : "Disco"}).click();
     await dest.locator("button", {hasText: "Aceptar"}).click();
     await dest.waitFor({state: "detached"});
   }
@@ -385,6 +385,21 @@ clerkTest("two period-range windows at once, a report from each, menus by keyboa
   await page.waitForFunction(() => document.querySelectorAll(".panel.preview .where")[0].textContent.startsWith("Página 2 "),
                              null, WAIT);
   assert.match(await previews.nth(1).locator(".where").textContent(), /^Página 1 de/);
+
+  // "Imprimir" on the first window's preview prints its pages into the file of "Disco": a PDF in
+  // the output folder, offered with the run's other files.
+  const state = await page.evaluate(async () => (await fetch("/api/state")).json());
+  const disco = state.previews.find((p) => p.printer.startsWith("archivo "));
+  assert.ok(disco && disco.instance === 1, JSON.stringify(state.previews));
+  const printed = disco.printer.slice("archivo ".length);
+  assert.equal(path.dirname(printed), path.join(zelk.home, "zelk-output"));
+  await page.locator(`.panel.preview[data-preview='${disco.id}'] button`, {hasText: "Imprimir"}).click();
+  const pdfLink = page.locator("#files a", {hasText: new RegExp(`^${path.basename(printed)}$`)});
+  await pdfLink.waitFor(WAIT);
+  const pdf = await page.evaluate(async (href) => [...new Uint8Array(await (await fetch(href)).arrayBuffer())],
+                                  await pdfLink.getAttribute("href"));
+  assert.equal(Buffer.from(pdf.slice(0, 5)).toString(), "%PDF-");
+  assert.deepEqual(Buffer.from(pdf), fs.readFileSync(printed));
 });
 
 clerkTest("the period list: the window's payroll, a year typed alone, the locator as one types, wheel and scroll bar", async ({page, context, zelk, d}) => {
