@@ -66,9 +66,11 @@ int DialogManager::Init() {
   window()->alert(rt::ui::Key::AltF12);
   ApplyControlRights();
   window()->alert(rt::ui::Key::AltF11);
-  WindowResizer.Init(0, 0, 0);
-  WindowResizer.SetParentDefaults();
-  AddItem(WindowResizer);
+  if (spec_.resizer) {
+    WindowResizer.Init(0, 0, 0);
+    WindowResizer.SetParentDefaults();
+    AddItem(WindowResizer);
+  }
   SetAlerts();
   return rt::Level::GoOn;
 }
@@ -217,8 +219,9 @@ void DialogManager::ApplyRangeRule(const RangeRule& rule) {
   rt::Variable* to = variable(rule.copies.front().to);
   rt::Variable* from = variable(rule.copies.front().from);
   if (!to || !from) return;
-  bool holds = rule.when == RangeRule::When::ToBlank ? rt::clip(to->text()).empty()
-                                                     : rt::compare_padded(to->text(), from->text()) <= 0;
+  bool holds = rule.when == RangeRule::When::Always    ? true
+               : rule.when == RangeRule::When::ToBlank ? rt::clip(to->text()).empty()
+                                                       : rt::compare_padded(to->text(), from->text()) <= 0;
   if (holds) copy(rule.copies);
 }
 

@@ -64,9 +64,10 @@ struct Preset {
 };
 
 // "To" follows "from": after a "from" entry or its button, the copies are made when the first
-// pair's "to" is blank (ToBlank) or compares less than or equal to its "from" (ToNotAbove).
+// pair's "to" is blank (ToBlank), compares less than or equal to its "from" (ToNotAbove), or
+// every time (Always: a blank "from" blanks "to" too).
 struct RangeRule {
-  enum class When { ToBlank, ToNotAbove };
+  enum class When { ToBlank, ToNotAbove, Always };
   When when = When::ToBlank;
   std::vector<Copy> copies{};
 };
@@ -155,6 +156,7 @@ struct DialogSpec {
   std::vector<CodeTableLookup> code_table_lookups{};
   std::vector<Toggle> toggles{};
   std::vector<Router> routers{};
+  bool resizer = true;  // the window follows its size (a selection list does not)
 };
 
 // The payroll of a window: its type looked up in NOM, which fills its class.
