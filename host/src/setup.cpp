@@ -222,6 +222,9 @@ bool prepare(const Options& o, Setup& out, std::vector<std::string>& errors,
   vord55::GLO_EMPRESA =
       u.company_name.empty() ? (out.demo ? "Empresa de Demostración S.A." : u.company) : u.company_name;
   vord55::GLO_USUARIO = out.user;
+  // The company level of a structured employer: blank unless the settings name one.
+  vord55::GLO_TRCINDICECIA = u.company_level;
+  vord55::GLO_ACTIVAEMPRESTRUC = u.company_structure;
   rt::data::close_thread_connection();
   // A server that is down or goes away stops the procedure that found it: the stop shows the
   // message naming the server, the report ends without completing; the host goes on.

@@ -111,7 +111,8 @@ class Reader {
 const std::map<std::string, std::vector<std::string>>& known_keys() {
   static const std::map<std::string, std::vector<std::string>> k{
       {"DATABASE", {"kind", "path", "connection", "password-file", "password"}},
-      {"USER", {"user", "application", "group", "company", "cnfopcion", "company-name"}},
+      {"USER", {"user", "application", "group", "company", "cnfopcion", "company-name", "company-level",
+                "company-structure"}},
       {"OUTPUT", {"folder", "web-folder", "run-log"}},
       {"MAIL", {"server", "port", "starttls", "sender", "recipients", "user", "password-file", "password"}},
       {"DATABASES", {}},
@@ -223,6 +224,8 @@ SettingsResult load_settings(const fs::path& file, const UserPaths& paths) {
   u.company = r.get("user", "company").value_or("");
   u.cnfopcion = r.get("user", "cnfopcion").value_or("");
   u.company_name = r.get("user", "company-name").value_or("");
+  u.company_level = r.get("user", "company-level").value_or("");
+  u.company_structure = r.get("user", "company-structure").value_or("");
 
   // [output]
   s.output.folder = r.path("output", "folder", s.output.folder);

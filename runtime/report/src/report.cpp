@@ -256,8 +256,8 @@ bool Report::is_open() const {
 const ReportLayout& Report::layout() const {
   return impl_->layout;
 }
-std::string Report::geometry_line() const {
-  return rt::report::geometry_line(impl_->layout);
+std::string Report::geometry_line(std::string_view detail) const {
+  return rt::report::geometry_line(impl_->layout, detail);
 }
 int Report::highest_control() const {
   return static_cast<int>(impl_->controls.size());
@@ -305,6 +305,12 @@ std::string Report::text(int n) const {
   return impl_->controls[static_cast<std::size_t>(n - 1)].text;
 }
 
+std::vector<std::string> Report::text_lines(int n, std::string_view text, std::size_t max_chars) const {
+  if (n < 1 || n > highest_control()) return {};
+  const ControlState& c = impl_->controls[static_cast<std::size_t>(n - 1)];
+  return wrap_text(impl_->fonts[static_cast<std::size_t>(c.font)].wmf, text, c.rect.w, max_chars);
+}
+
 Status Report::set_font(int n, const Font& f) {
   if (n < 1 || n > highest_control()) return no_control(n);
   if (clip(f.face).empty() || f.size < 1 || f.size > 200)
@@ -342,6 +348,16 @@ bool Report::set_image(int n, const std::string& path, std::string* why) {
   auto dib = impl_->image_dib(path, c.rect, why);
   if (!dib) return false;
   c.dib = std::move(dib);
+  return true;
+}
+
+bool Report::reset_image(int n) {
+  if (n < 1 || n > highest_control()) return false;
+  ControlState& c = impl_->controls[static_cast<std::size_t>(n - 1)];
+  const Control& def = impl_->layout.bands[static_cast<std::size_t>(c.band)].controls[c.index];
+  if (def.kind != ControlKind::Image) return false;
+  c.dib = impl_->image_dib(find_image(impl_->options.image_folder, def.text), c.rect, nullptr);
+  if (!c.dib) c.dib = impl_->image_dib_default(c.rect);
   return true;
 }
 

@@ -127,6 +127,10 @@ struct Generator {
   void equipment_and_generic_tables();
   void reference_listing_rows();
   void calendar_listing_rows();
+  // demo_classification.cpp
+  void classification_tables();
+  // demo_definitions.cpp
+  void definition_listing_rows();
   // demo_payroll.cpp
   void payrolls_and_calendars();
   void employees_and_history();

@@ -436,8 +436,10 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
       g.reference_tables();
       g.cost_centre_code_table();
       g.reference_listing_rows();
+      g.classification_tables();
       g.concepts_and_groupings();
       g.accounting();
+      g.definition_listing_rows();
       g.system_variables();
       g.payrolls_and_calendars();
       g.employees_and_history();

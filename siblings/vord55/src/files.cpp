@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "rt/data/expression.h"
 #include "rt/registry.h"
 #include "rt/text.h"
 
@@ -51,11 +52,13 @@ bool register_file(FileEntry e) {
   for (const rt::FieldDesc& f : layout.fields()) {
     s.vars.emplace_back(f, e.buffer);
     rt::Registry::global().add(f.name, &s.vars.back());
+    rt::data::register_field(f.name, &s.vars.back());
   }
   for (const auto& a : e.def->aliases()) {
     int i = e.def->column_index(a.column);
     s.vars.emplace_back(layout.at(static_cast<std::size_t>(i)), e.buffer);
     rt::Registry::global().add(e.def->label() + ":" + a.alias, &s.vars.back());
+    rt::data::register_field(e.def->label() + ":" + a.alias, &s.vars.back());
   }
   return true;
 }

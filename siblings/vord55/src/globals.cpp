@@ -7,7 +7,6 @@ namespace vord55 {
 rt::Global<rt::CString<101>> GLO_EMPRESA{"GLO:EMPRESA"};
 rt::Global<rt::CString<17>> GLO_NIT{"GLO:NIT"};
 rt::Global<rt::CString<31>> GLO_USUARIO{"GLO:USUARIO"};
-rt::Global<rt::CString<21>> GLO_CIA_TRC{"GLO:CIA_TRC"};
 rt::Global<rt::CString<21>> GLO_CIA_TRC_D{"GLO:CIA_TRC_D"};
 rt::Global<rt::CString<21>> GLO_CIA_TRC_H{"GLO:CIA_TRC_H"};
 rt::Global<rt::CString<21>> GLO_CIAUSR{"GLO:CIAUSR"};
@@ -35,6 +34,7 @@ rt::ThreadGlobal<rt::LONG> GLO_HORA{"GLO:HORA"};
 rt::ThreadGlobal<rt::CString<256>> GLO_RPMTO{"GLO:RPMTO"};
 rt::ThreadGlobal<rt::CString<256>> GLO_CAMRPMTO{"GLO:CAMRPMTO"};
 rt::ThreadGlobal<rt::CString<256>> GLO_DESCPMTO{"GLO:DESCPMTO"};
+rt::ThreadGlobal<rt::CString<21>> GLO_CIA_TRC{"GLO:CIA_TRC"};
 
 const rt::RecordLayout& QCL_Record::layout() {
   static const rt::RecordLayout l{"QCL",
@@ -54,6 +54,11 @@ const rt::RecordLayout& QCPR_Record::layout() {
 }
 
 rt::SharedQueue<QCL_Record> GLO_QCL;
+
+const rt::Key<QCL_Record>& qcl_order() {
+  static const rt::Key<QCL_Record> key{rt::desc(&QCL_Record::ORD_CNS), rt::desc(&QCL_Record::ORD_CLASIFICA)};
+  return key;
+}
 rt::SharedQueue<QCAD_Record> GLO_QCAD;
 rt::SharedQueue<QCPR_Record> GLO_QCPR;
 

@@ -62,6 +62,7 @@ TEST_F(SettingsTest, ReadsEverySection) {
       "[user]\n"
       "user = clerk\napplication = NOMINA\ngroup = ADMIN\ncompany = 01\ncnfopcion = 5.2\n"
       "company-name = Compañía Ñandú S.A.\n"
+      "company-level = Sucursal\ncompany-structure = S\n"
       "[output]\n"
       "folder = ~/informes\n"
       "web-folder = anfitrion\n"
@@ -85,6 +86,7 @@ TEST_F(SettingsTest, ReadsEverySection) {
   EXPECT_EQ(s.user.company, "01");
   EXPECT_EQ(s.user.cnfopcion, "5.2");
   EXPECT_EQ(s.user.company_name, "Compañía Ñandú S.A.");
+  EXPECT_EQ(s.user.company_level + "/" + s.user.company_structure, "Sucursal/S");
   EXPECT_EQ(s.output.folder, rt::home_dir() / "informes");
   EXPECT_EQ(s.output.web_folder, dir_ / "cfg" / "anfitrion");
   EXPECT_EQ(s.output.run_log, "/var/tmp/rru.txt");

@@ -198,8 +198,13 @@ TEST_F(Engine, LogoFileOfTheLayoutAndItsReplacement) {
   const Dib* first = nullptr;
   ASSERT_TRUE(rpt.set_image(3, dir.file("empresa.png")));
   rows(60);  // onto the next page
+  ASSERT_TRUE(rpt.reset_image(3));
+  EXPECT_FALSE(rpt.reset_image(1));  // a text control
+  rows(60);  // and the one after shows the layout's own again
   ASSERT_TRUE(rpt.finish());
-  ASSERT_GE(rpt.page_count(), 2);
+  ASSERT_GE(rpt.page_count(), 3);
+  ASSERT_NE(logo(page(3)), nullptr);
+  EXPECT_EQ(logo(page(3))->width, 40);
   WmfPage p1 = page(1), p2 = page(2);
   first = logo(p1);
   ASSERT_NE(first, nullptr);

@@ -95,6 +95,10 @@ ReportCase parse_case(const std::string& path) {
     } else if (line.rfind("table ", 0) == 0 && colon != std::string::npos) {
       c.tables.push_back({trim(line.substr(6, colon - 6)), split_cells(line.substr(colon + 1)), {}});
       table = &c.tables.back();
+    } else if (line.rfind("queue ", 0) == 0 && colon != std::string::npos) {
+      std::size_t name_end = line.rfind(':');  // queue names hold a colon themselves
+      c.queues.push_back({trim(line.substr(6, name_end - 6)), split_cells(line.substr(name_end + 1)), {}});
+      table = &c.queues.back();
     } else if (line.rfind("expect ", 0) == 0 && colon != std::string::npos) {
       std::string what = trim(line.substr(7, colon - 7));
       block = &c.expect[what];

@@ -13,6 +13,8 @@
 //   set GLO:DESDE = 0001
 //   table ACU: EMPLEADO | CONCEPTO | VALOR
 //     E1 | 0001 | 100
+//   queue GLO:QCL: CNS | CLASIFICA | CAMPO   (entries of a shared queue, in this order)
+//     1 | Area | ACU.AREA
 //   expect linefile:            (also printed, pagelist, export, messages, clipboard, pages,
 //     2024,01,...               response, files; $OUT stands for the output folder)
 #pragma once
@@ -43,6 +45,7 @@ struct ReportCase {
   int printed_top = 1625;
   std::vector<std::pair<std::string, std::string>> globals;
   std::vector<CaseTable> tables;
+  std::vector<CaseTable> queues;
   std::map<std::string, std::vector<std::string>> expect;  // block name -> lines
 };
 

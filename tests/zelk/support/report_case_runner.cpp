@@ -14,6 +14,7 @@
 #include "rt/data/connection.h"
 #include "rt/registry.h"
 #include "rt/thread.h"
+#include "vord55/globals.h"
 #include "zelk/procedures.h"
 
 namespace zelktest {
@@ -45,8 +46,9 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR",
                              "GLO:F_D",       "GLO:F_H",         "GLO:TIPODATO",    "GLO:FANTG",
                              "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO",
-                             "GLO:ORDEN",     "GLO:DISPONIBLE",  "GLO:TIPO_D",      "GLO:TIPO_H",
-                             "GLO:CLASE_D",   "GLO:CLASE_H",     "GLO:TABGEN_D",    "GLO:TABGEN_H"};
+                             "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR",
+                             "GLO:DISPONIBLE", "GLO:TIPO_D",     "GLO:TIPO_H",      "GLO:CLASE_D",
+                             "GLO:CLASE_H",   "GLO:TABGEN_D",    "GLO:TABGEN_H"};
 
 }  // namespace
 
@@ -64,12 +66,27 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   pasko::ForgetVisibilityRules();
   for (const char* g : kParameters)
-    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text("");
+    if (rt::Variable* v = rt::Registry::global().find(g))
+      if (!v->set_text("")) v->set_real(0);  // a flag takes no empty text
   rt::Registry::global().find("GLO:DRIVERPEGAR")->set_text("||");
   for (const auto& [name, value] : c.globals) {
     rt::Variable* v = rt::Registry::global().find(name);
     ASSERT_NE(v, nullptr) << name;
     v->set_text(value);
+  }
+  vord55::GLO_QCL.free();
+  for (const auto& q : c.queues) {
+    ASSERT_EQ(q.name, "GLO:QCL") << c.file << ": only the classification queue is known";
+    for (const auto& row : q.rows)
+      vord55::GLO_QCL.with([&](rt::Queue<vord55::QCL_Record>& qcl) {
+        qcl.clear();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          auto field = qcl.field("QCL:" + q.columns[i]);
+          ASSERT_TRUE(field) << c.file << ": QCL has no field " << q.columns[i];
+          field->set_text(row[i]);
+        }
+        qcl.add();
+      });
   }
   for (const auto& t : c.tables)
     for (const auto& row : t.rows) {

@@ -42,13 +42,8 @@ class ConceptRangeReport : public StandardReport {
   }
 
   rt::data::Status OpenFiles() override {
-    vord55::Relate_ACU.SetOpenRelated();
-    if (rt::data::Status st = vord55::Relate_ACU.Open(); !st) return st;
-    vord55::Relate_VSV.SetOpenRelated();
-    if (rt::data::Status st = vord55::Relate_VSV.Open(); !st) return st;
-    for (rt::data::FileManager* f : {&vord55::Access_CPR, &vord55::Access_EMP, &vord55::Access_NOM, &vord55::Access_CPT})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
+    return OpenReportFiles({&vord55::Relate_ACU, &vord55::Relate_VSV},
+                           {&vord55::Access_CPR, &vord55::Access_EMP, &vord55::Access_NOM, &vord55::Access_CPT});
   }
   void CloseFiles() override {
     vord55::Relate_ACU.Close();

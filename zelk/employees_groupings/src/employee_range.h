@@ -39,14 +39,8 @@ class EmployeeRangeReport : public StandardReport {
 
   rt::data::Status OpenFiles() override {
     using namespace vord55;
-    for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
-      r->SetOpenRelated();
-      if (rt::data::Status st = r->Open(); !st) return st;
-    }
-    for (rt::data::FileManager* f :
-         {&Access_NOM, &Access_CPR, &Access_CPT, &Access_TNM, &Access_HSL, &Access_EMP})
-      if (rt::data::Status st = f->UseFile(); !st) return st;
-    return {};
+    return OpenReportFiles({&Relate_ACU, &Relate_VSV},
+                           {&Access_NOM, &Access_CPR, &Access_CPT, &Access_TNM, &Access_HSL, &Access_EMP});
   }
 
   void CloseFiles() override {

@@ -84,16 +84,7 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
   }
 
   // The period row of the row's own payroll; cleared when there is none.
-  static void ReadRowPeriod() {
-    using namespace vord55;
-    Access_CPR.clear();
-    CPR.TIPO_NOM = ACU.TIPO_NOM.view();
-    CPR.CLASE_NOM = ACU.CLASE_NOM.view();
-    CPR.ANO = ACU.ANO.view();
-    CPR.MES = ACU.MES.view();
-    CPR.PERIODO = ACU.PERIODO.view();
-    if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
-  }
+  static void ReadRowPeriod() { read_row_period(); }
 
   // QLOC:APENMB: the surname, a blank and the name (the entry keeps 30 characters of it).
   static std::string EntryName() { return vord55::EMP.APELLIDO.clip() + " " + vord55::EMP.NOMBRE.clip(); }

@@ -33,13 +33,7 @@ class ACU680R final : public GroupingReport {
     const std::string period =
         ACU.TIPO_NOM.clip() + ACU.CLASE_NOM.clip() + ACU.ANO.clip() + ACU.MES.clip() + ACU.PERIODO.clip();
     if (period == LOC_LastPeriod.clip()) return;
-    Access_CPR.clear();
-    CPR.TIPO_NOM = ACU.TIPO_NOM.view();
-    CPR.CLASE_NOM = ACU.CLASE_NOM.view();
-    CPR.ANO = ACU.ANO.view();
-    CPR.MES = ACU.MES.view();
-    CPR.PERIODO = ACU.PERIODO.view();
-    if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+    read_row_period();
     LOC_LastPeriod = period;
   }
 

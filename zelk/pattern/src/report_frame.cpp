@@ -53,6 +53,17 @@ std::string geometry_line(std::string_view module) {
   return rt::report::geometry_line(layout);
 }
 
+rt::data::Status OpenReportFiles(std::initializer_list<rt::data::RelationManager*> related,
+                                 std::initializer_list<rt::data::FileManager*> used) {
+  for (rt::data::RelationManager* r : related) {
+    r->SetOpenRelated();
+    if (rt::data::Status st = r->Open(); !st) return st;
+  }
+  for (rt::data::FileManager* f : used)
+    if (rt::data::Status st = f->UseFile(); !st) return st;
+  return {};
+}
+
 int logo_control(std::string_view module) {
   const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
   rt::report::ReportLayout layout;

@@ -11,6 +11,16 @@ namespace zelk {
 
 using namespace vord55;
 
+void read_row_period() {
+  Access_CPR.clear();
+  CPR.TIPO_NOM = ACU.TIPO_NOM.view();
+  CPR.CLASE_NOM = ACU.CLASE_NOM.view();
+  CPR.ANO = ACU.ANO.view();
+  CPR.MES = ACU.MES.view();
+  CPR.PERIODO = ACU.PERIODO.view();
+  if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
+}
+
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
   Access_CPR.clear();
   const bool upper = payroll == PayrollKey::Upper;
@@ -122,13 +132,7 @@ void AccumulatedReport::BindLocals(rt::Bindings& vars) {
 }
 
 rt::data::Status AccumulatedReport::OpenFiles() {
-  for (rt::data::RelationManager* r : {&Relate_ACU, &Relate_VSV}) {
-    r->SetOpenRelated();
-    if (rt::data::Status st = r->Open(); !st) return st;
-  }
-  for (rt::data::FileManager* f : {&Access_CPR, &Access_NOM, &Access_CPT, &Access_EMP})
-    if (rt::data::Status st = f->UseFile(); !st) return st;
-  return {};
+  return OpenReportFiles({&Relate_ACU, &Relate_VSV}, {&Access_CPR, &Access_NOM, &Access_CPT, &Access_EMP});
 }
 
 void AccumulatedReport::CloseFiles() {

@@ -7,6 +7,8 @@
 //   password-file = ~/.config/zelk/db.pass           ; postgresql; readable only by the user
 //   [user]
 //   user = ... ; application = ... ; group = ... ; company = ... ; cnfopcion = ... ; company-name = ...
+//   company-level = Sucursal          ; the classification that names the company of a structured employer
+//   company-structure = S             ; not blank: the employer is structured (company-level takes part)
 //   [output]
 //   folder = ~/informes               ; default ~/zelk-output
 //   web-folder = ~/informes/web       ; the web host's result files; default <folder>/web/
@@ -49,6 +51,8 @@ struct UserSettings {
   std::string company;
   std::string cnfopcion;
   std::string company_name;
+  std::string company_level;      // GLO:TRCINDICECIA
+  std::string company_structure;  // GLO:ACTIVAEMPRESTRUC
 };
 
 struct OutputSettings {

@@ -19,7 +19,6 @@ using rt::VCRREQUEST;
 extern rt::Global<rt::CString<101>> GLO_EMPRESA;
 extern rt::Global<rt::CString<17>> GLO_NIT;
 extern rt::Global<rt::CString<31>> GLO_USUARIO;
-extern rt::Global<rt::CString<21>> GLO_CIA_TRC;
 extern rt::Global<rt::CString<21>> GLO_CIA_TRC_D;
 extern rt::Global<rt::CString<21>> GLO_CIA_TRC_H;
 extern rt::Global<rt::CString<21>> GLO_CIAUSR;
@@ -51,6 +50,8 @@ extern rt::ThreadGlobal<rt::LONG> GLO_HORA;
 extern rt::ThreadGlobal<rt::CString<256>> GLO_RPMTO;
 extern rt::ThreadGlobal<rt::CString<256>> GLO_CAMRPMTO;
 extern rt::ThreadGlobal<rt::CString<256>> GLO_DESCPMTO;
+// Per thread: the company of the row a break-group text builder is describing.
+extern rt::ThreadGlobal<rt::CString<21>> GLO_CIA_TRC;
 
 // The classification-field queue: entries with CNS above 0 take part.
 struct QCL_Record {
@@ -88,6 +89,9 @@ struct QCPR_Record {
   static const rt::RecordLayout& layout();
 };
 extern rt::SharedQueue<QCL_Record> GLO_QCL;
+// The order of GLO:QCL: QCL:ORD_CNS from the highest number down, then QCL:ORD_CLASIFICA in
+// descending order of its characters' codes. Kept here, beside the queue that remembers it.
+const rt::Key<QCL_Record>& qcl_order();
 extern rt::SharedQueue<QCAD_Record> GLO_QCAD;
 extern rt::SharedQueue<QCPR_Record> GLO_QCPR;
 

@@ -156,7 +156,7 @@ struct DialogSpec {
   std::vector<CodeTableLookup> code_table_lookups{};
   std::vector<Toggle> toggles{};
   std::vector<Router> routers{};
-  bool resizer = true;  // the window follows its size (a selection list does not)
+  bool resizer = true;  // a WindowResizer (a few windows have none)
 };
 
 // The payroll of a window: its type looked up in NOM, which fills its class.

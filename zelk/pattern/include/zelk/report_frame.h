@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -125,6 +126,9 @@ class StandardReport {
     return rt::RequestCancelled;
   }
 
+  // The detail band whose height the page list's first line gives; empty: the first detail band.
+  virtual std::string_view PageListDetail() const { return {}; }
+
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();
   // Prints a detail; a page that cannot be written stops the walk (the user is told once).
@@ -165,5 +169,10 @@ class StandardReport {
 std::string geometry_line(std::string_view module);
 // The number of the first image control of a report's layout (its logo); 0 when it has none.
 int logo_control(std::string_view module);
+
+// A report's files: each relation opened with its related files, then each file put to use; the
+// first failure is the answer.
+rt::data::Status OpenReportFiles(std::initializer_list<rt::data::RelationManager*> related,
+                                 std::initializer_list<rt::data::FileManager*> used);
 
 }  // namespace zelk

@@ -25,6 +25,10 @@ namespace zelk {
 // GLO:TIPO_NOM / GLO:CLASE_NOM, the cost-centre reports take them as they stand.
 enum class PayrollKey { Upper, AsStored };
 
+// Reads the CPR row of the current ACU row's own payroll and period; a missing row leaves the
+// buffer cleared.
+void read_row_period();
+
 // Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped) for a period; a missing row leaves
 // the buffer cleared and answers false.
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
