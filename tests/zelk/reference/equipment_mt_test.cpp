@@ -25,7 +25,8 @@ class EquipmentThreads : public ModuleTest {
     ModuleTest::SetUp();
     for (const char* key : {"Wel:nom602Eqp", "wel:nom602rEqp", "Wel:EstadoEqp", "Wel:SexoEqp"}) grant(key);
     // The six items of the report cases.
-    const ReportCase c = parse_case(ZELK_SOURCE_DIR "/tests/zelk/reference/cases/nom602reqp_by_state_linefile.case");
+    const ReportCase c =
+        parse_case(ZELK_SOURCE_DIR "/tests/zelk/reference/cases/nom602reqp_by_state_linefile.case");
     for (const CaseTable& t : c.tables)
       for (const auto& row : t.rows) {
         vord55::FieldValues fields;
@@ -113,7 +114,11 @@ TEST_F(EquipmentThreads, AReportStartedWithASelectionListsItWhateverTheGlobalsHo
   zelk::GLO_HASTA = "z";
   zelk::GLO_DISPONIBLE = "T";
   zelk::BuildEquipmentFilter();
-  zelk::EquipmentSelection malo{"Estado", "Malo", "Regular", "N", "EQP:estado,EQP:codequipo,EQP:empleado",
+  zelk::EquipmentSelection malo{"Estado",
+                                "Malo",
+                                "Regular",
+                                "N",
+                                "EQP:estado,EQP:codequipo,EQP:empleado",
                                 "EQP:estado >= glo:desde AND EQP:estado <= glo:hasta and EQP:empleado > ''"};
   Script s;
   destinations(s, 1);

@@ -50,7 +50,12 @@ TEST_F(Equipment, EachListShowsItsThreeEntriesEveryTimeAndAnswersItsPick) {
     const char* second;
   } cases[] = {
       {"WEL:ESTADOEQP", {"Bueno", "Malo", "Regular"}, {}, &zelk::GLO_ESTADO_EQP, nullptr, "Malo"},
-      {"WEL:SEXOEQP", {"F", "M", "U"}, {"Femenino", "Maculino", "Unisexo"}, nullptr, &zelk::GLO_SEXO_EQP, "M"},
+      {"WEL:SEXOEQP",
+       {"F", "M", "U"},
+       {"Femenino", "Maculino", "Unisexo"},
+       nullptr,
+       &zelk::GLO_SEXO_EQP,
+       "M"},
   };
   zelk::QCLE.free();  // the first opening fills them
   zelk::QCLS.free();
@@ -111,7 +116,8 @@ TEST_F(Equipment, AClassificationEmptiesTheRangeAndShowsOrHidesIt) {
     window(s);
     auto v = headless->last_view("Equipos");
     ASSERT_TRUE(v);
-    for (int n = 3; n <= 9; ++n) EXPECT_EQ(v->controls.at(static_cast<std::size_t>(n - 1)).hidden, c.hidden) << n;
+    for (int n = 3; n <= 9; ++n)
+      EXPECT_EQ(v->controls.at(static_cast<std::size_t>(n - 1)).hidden, c.hidden) << n;
     EXPECT_EQ(v->find("?STRING1")->text, c.caption);
     EXPECT_EQ(zelk::GLO_DESDE.get().str() + zelk::GLO_HASTA.get().str(), "");
   }
@@ -133,8 +139,8 @@ TEST_F(Equipment, ATypedValueIsTakenFromItsListAndKeptWhenTheListIsCancelled) {
   Script s;
   s.window("Equipos")
       .choose("?GLO:CLASIF_INF", "Sexo")
-      .type("?GLO:DESDE", "F")   // the list opens and is cancelled: "F" stays, "to" stays empty
-      .type("?GLO:HASTA", "q")   // the list picks M
+      .type("?GLO:DESDE", "F")  // the list opens and is cancelled: "F" stays, "to" stays empty
+      .type("?GLO:HASTA", "q")  // the list picks M
       .type("?GLO:DESDE", "x")  // cancelled again
       .press("Salir");
   s.window("WEL:SEXOEQP").press("?Cancel");
@@ -180,13 +186,15 @@ TEST_F(Equipment, TheReportCountsEachGroupAndRunsItsCountOverThePages) {
     eqp.rows.push_back({"EQ-" + std::to_string(100 + i), "Item", i <= 25 ? "Bueno" : "Malo"});
   c.tables = {eqp};
   run_case(c);
-  auto lines = [&](int page) { return page_lines(dir->file("out") + "/B00" + std::to_string(page) + ".wmf", 1300); };
+  auto lines = [&](int page) {
+    return page_lines(dir->file("out") + "/B00" + std::to_string(page) + ".wmf", 1300);
+  };
   auto has = [](const V& page, const std::string& line) {
     return std::find(page.begin(), page.end(), line) != page.end();
   };
   const V one = lines(1), two = lines(2);
-  const std::size_t on_one = static_cast<std::size_t>(std::count_if(
-      one.begin(), one.end(), [](const std::string& l) { return l.rfind("EQ-", 0) == 0; }));
+  const std::size_t on_one = static_cast<std::size_t>(
+      std::count_if(one.begin(), one.end(), [](const std::string& l) { return l.rfind("EQ-", 0) == 0; }));
   ASSERT_GT(on_one, 25u);
   ASSERT_LT(on_one, 40u);
   EXPECT_TRUE(has(one, "Nro de Equipos por  Bueno  25"));

@@ -147,7 +147,7 @@ TEST(FormatGenericValue, ByTheColumnsTypeAndPicture) {
       {"Real", "@n25.2", "12345678901234567890", "12345678901234567890"},  // too wide: never cut
       {"Fecha", "@d6.", "81450", "          01.01.2024"},
       {"Fecha", "@d2", " 81450 ", "          01.01.2024"},  // always dd.mm.yyyy
-      {"Fecha", "@d6.", "2024-01-01", "2024-01-01"},         // not a day number: as it stands
+      {"Fecha", "@d6.", "2024-01-01", "2024-01-01"},        // not a day number: as it stands
       {"Fecha", "@d6.", "81450.5", "81450.5"},
       {"Fecha", "@d6.", "-3", "-3"},
       {"Fecha", "@d6.", "99999999", "99999999"},

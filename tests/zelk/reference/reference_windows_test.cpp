@@ -42,7 +42,8 @@ class ReferenceWindows : public ReportCases {
 TEST_F(ReferenceWindows, APayrollTypeBringsItsClassAndTheLastPayrollFollowsWhileItsClassIsBlank) {
   grant("Wel:nom601");
   for (auto [tipo, clase] : {std::pair{"01", "01"}, {"01", "02"}, {"02", "01"}})
-    add("NOM", {{"TIPO_NOM", tipo}, {"CLASE_NOM", clase}, {"DESCRIPCION", std::string("Nómina ") + tipo + clase}});
+    add("NOM",
+        {{"TIPO_NOM", tipo}, {"CLASE_NOM", clase}, {"DESCRIPCION", std::string("Nómina ") + tipo + clase}});
   Script s;
   s.window("Calendarios de Proceso por Nomina")
       .type("?GLO:TIPO_D", "01")  // not found with a blank class: the list, 01/02 chosen; the last follows
@@ -58,7 +59,8 @@ TEST_F(ReferenceWindows, APayrollTypeBringsItsClassAndTheLastPayrollFollowsWhile
 
 TEST_F(ReferenceWindows, AFromPolicyAlwaysGivesItsValueToTheTo) {
   grant("Wel:WinRptWAD");
-  for (auto [code, type] : {std::pair{"P1", "TABLA GENERICA"}, {"P2", "Tabla Generica"}, {"P3", "LIQUIDACION"}})
+  for (auto [code, type] :
+       {std::pair{"P1", "TABLA GENERICA"}, {"P2", "Tabla Generica"}, {"P3", "LIQUIDACION"}})
     add("PLT", {{"POLITICA", code}, {"DESCRIPCION", std::string("Política ") + code}, {"TIPO", type}});
   struct Case {
     const char* what;
@@ -73,7 +75,8 @@ TEST_F(ReferenceWindows, AFromPolicyAlwaysGivesItsValueToTheTo) {
       {"a blank from blanks the to",
        [](rt::ui::Scene& w) { w.type("?GLO:TABGEN_H", "P2").type("?GLO:TABGEN_D", ""); }, "", ""},
       {"a missing from opens the list; left without a choice, nothing changes",
-       [](rt::ui::Scene& w) { w.type("?GLO:TABGEN_H", "P2").type("?GLO:TABGEN_D", "ZZ"); }, "ZZ", "P2", false},
+       [](rt::ui::Scene& w) { w.type("?GLO:TABGEN_H", "P2").type("?GLO:TABGEN_D", "ZZ"); }, "ZZ", "P2",
+       false},
       {"the from's list gives the to its pick too",
        [](rt::ui::Scene& w) { w.type("?GLO:TABGEN_H", "P1").press("?CallLookup"); }, "P2", "P2"},
   };
@@ -98,7 +101,8 @@ TEST_F(ReferenceWindows, AFromPolicyAlwaysGivesItsValueToTheTo) {
 
 TEST_F(ReferenceWindows, ThePolicyListOffersTheGenericTablesInAnyCase) {
   grant("Wel:WinRptWAD");
-  for (auto [code, type] : {std::pair{"P1", "TABLA GENERICA"}, {"P2", "Tabla Generica"}, {"P3", "LIQUIDACION"}})
+  for (auto [code, type] :
+       {std::pair{"P1", "TABLA GENERICA"}, {"P2", "Tabla Generica"}, {"P3", "LIQUIDACION"}})
     add("PLT", {{"POLITICA", code}, {"DESCRIPCION", std::string("Política ") + code}, {"TIPO", type}});
   Script s;
   s.window("Informes de las Tablas Genericas").press("?CallLookup:2").press("Salir");
@@ -127,7 +131,7 @@ TEST_F(ReferenceWindows, InformeAsksForTheWholeRangeOfPolicies) {
   EXPECT_EQ(v->focus, v->find("?GLO:TABGEN_D")->number);
 }
 
-// "Informe" calls the window's report on its own thread.
+// "Informe" calls the window's report on the window's thread.
 TEST_F(ReferenceWindows, InformeCallsTheReport) {
   struct Case {
     const char *window, *key, *title, *report;
@@ -153,9 +157,10 @@ TEST_F(ReferenceWindows, InformeCallsTheReport) {
 TEST_F(ReferenceWindows, TheReportsMenuOpensThem) {
   grant("Wel:nom601");
   grant("Wel:WinRptWAD");
-  EXPECT_TRUE(menu_item_opens("?InformesTablasdeReferenciaItem27", "Calendarios de Proceso por Nomina", "WEL:NOM601"));
-  EXPECT_TRUE(menu_item_opens("?InformesTablasdeReferenciaTablasGenericas", "Informes de las Tablas Genericas",
-                              "WEL:WINRPTWAD"));
+  EXPECT_TRUE(menu_item_opens("?InformesTablasdeReferenciaItem27", "Calendarios de Proceso por Nomina",
+                              "WEL:NOM601"));
+  EXPECT_TRUE(menu_item_opens("?InformesTablasdeReferenciaTablasGenericas",
+                              "Informes de las Tablas Genericas", "WEL:WINRPTWAD"));
 }
 
 }  // namespace

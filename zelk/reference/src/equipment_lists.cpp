@@ -71,21 +71,20 @@ const FixedList<QCLE_Record>& state_list() {
 }
 
 const FixedList<QCLS_Record>& sex_list() {
-  static const FixedList<QCLS_Record> l{
-      list_form("Wel:SexoEqp", "WEL:SEXOEQP", "ZELK005"),
-      QCLS,
-      {sex("F", "Femenino"), sex("M", "Maculino"), sex("U", "Unisexo")},
-      rt::Key<QCLS_Record>(&QCLS_Record::SEXO),
-      [](const QCLS_Record& r) { return r.SEXO.clip(); },
-      [](const std::string& v) { GLO_SEXO_EQP = v; }};
+  static const FixedList<QCLS_Record> l{list_form("Wel:SexoEqp", "WEL:SEXOEQP", "ZELK005"),
+                                        QCLS,
+                                        {sex("F", "Femenino"), sex("M", "Maculino"), sex("U", "Unisexo")},
+                                        rt::Key<QCLS_Record>(&QCLS_Record::SEXO),
+                                        [](const QCLS_Record& r) { return r.SEXO.clip(); },
+                                        [](const std::string& v) { GLO_SEXO_EQP = v; }};
   return l;
 }
 
 template <class R>
 class FixedListManager final : public DialogManager {
  public:
-  FixedListManager(rt::ui::Window& w, const DialogSpec& form, const rt::Bindings* vars, const FixedList<R>& list,
-                   std::optional<std::string>& picked)
+  FixedListManager(rt::ui::Window& w, const DialogSpec& form, const rt::Bindings* vars,
+                   const FixedList<R>& list, std::optional<std::string>& picked)
       : DialogManager(w, form, vars), list_(list), picked_(picked) {}
 
  protected:
@@ -178,7 +177,8 @@ EquipmentGroup classify_equipment(std::string_view classification, std::string_v
 }
 
 void set_equipment_group_text(std::string_view classification) {
-  const EquipmentGroup g = classify_equipment(classification, vord55::EQP.ESTADO.view(), vord55::EQP.SEXO.view());
+  const EquipmentGroup g =
+      classify_equipment(classification, vord55::EQP.ESTADO.view(), vord55::EQP.SEXO.view());
   vord55::GLO_STRING99 = "";
   vord55::GLO_RPMTO = g.value;
   vord55::GLO_CAMRPMTO = g.caption;

@@ -65,7 +65,8 @@ std::array<GenericSlot, kGenericSlots> generic_slots(const GenericColumns& colum
     s.title = rt::cut(c.prompt, kValueWidth);
     if (value) s.value = FormatGenericValue(c.data_type, c.picture, rt::cut(*value, kValueWidth));
   };
-  for (std::size_t i = 0; i < columns.keys.size(); ++i) fill(columns.keys[i], i < keys.size() ? &keys[i] : nullptr);
+  for (std::size_t i = 0; i < columns.keys.size(); ++i)
+    fill(columns.keys[i], i < keys.size() ? &keys[i] : nullptr);
   for (std::size_t j = 0; j < columns.data.size() && j < data.size(); ++j) fill(columns.data[j], &data[j]);
   return slots;
 }
@@ -107,7 +108,9 @@ class RPTWAD final : public ReferenceListing {
     names.bind_value("loc:filter", LOC_FILTER);
   }
   bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = "UPPER(PLT:tipo) = 'TABLA GENERICA' AND PLT:politica >= glo:tabgen_d and PLT:politica <= glo:tabgen_h";
+    filter =
+        "UPPER(PLT:tipo) = 'TABLA GENERICA' AND "
+        "PLT:politica >= glo:tabgen_d and PLT:politica <= glo:tabgen_h";
     order.clear();  // the sort key's order
     return true;
   }
@@ -123,12 +126,12 @@ class RPTWAD final : public ReferenceListing {
       while (Access_PLX.next() == rt::data::Step::Row)
         definitions.push_back({PLX.LLAVE, PLX.T_DATO.str(), PLX.PIC_SCREEN.str(), PLX.PROMPT_COL.str()});
     const GenericColumns columns = list_generic_columns(definitions);
-    if (!RunSql(Access_WAD, " SELECT * FROM WAD WHERE  WAD.POLITICA = " + policy + " ORDER BY WAD.CAMPO_K1")) return;
+    if (!RunSql(Access_WAD, " SELECT * FROM WAD WHERE  WAD.POLITICA = " + policy + " ORDER BY WAD.CAMPO_K1"))
+      return;
     while (!Stopped() && Access_WAD.next() == rt::data::Step::Row) {
-      const auto slots =
-          generic_slots(columns, {WAD.CAMPO_K1.str(), WAD.CAMPO_K2.str(), WAD.CAMPO_K3.str()},
-                        {WAD.CAMPO_D1.str(), WAD.CAMPO_D2.str(), WAD.CAMPO_D3.str(), WAD.CAMPO_D4.str(),
-                         WAD.CAMPO_D5.str(), WAD.CAMPO_D6.str()});
+      const auto slots = generic_slots(columns, {WAD.CAMPO_K1.str(), WAD.CAMPO_K2.str(), WAD.CAMPO_K3.str()},
+                                       {WAD.CAMPO_D1.str(), WAD.CAMPO_D2.str(), WAD.CAMPO_D3.str(),
+                                        WAD.CAMPO_D4.str(), WAD.CAMPO_D5.str(), WAD.CAMPO_D6.str()});
       for (std::size_t i = 0; i < kGenericSlots; ++i) {
         PROMPT_COL[i] = slots[i].title;
         CAMPO[i] = slots[i].value;

@@ -36,8 +36,8 @@ void BuildEquipmentFilter() {
 }
 
 EquipmentSelection EquipmentSelection::from_globals() {
-  return {GLO_CLASIF_INF.get().str(),    GLO_DESDE.get().str(),         GLO_HASTA.get().str(),
-          GLO_DISPONIBLE.get().str(),    vord55::GLO_ORDEN.get().clip(), vord55::GLO_FILTRADO.get().clip()};
+  return {GLO_CLASIF_INF.get().str(), GLO_DESDE.get().str(),          GLO_HASTA.get().str(),
+          GLO_DISPONIBLE.get().str(), vord55::GLO_ORDEN.get().clip(), vord55::GLO_FILTRADO.get().clip()};
 }
 
 namespace {

@@ -4,8 +4,8 @@
 #include "rumda/rumda.h"
 #include "vord55/globals.h"
 #include "zelk/dialog_manager.h"
-#include "zelk/procedures.h"
 #include "zelk/globals.h"
+#include "zelk/procedures.h"
 
 namespace zelk {
 namespace {
@@ -37,7 +37,8 @@ class WINRPTWAD final : public DialogManager {
       s.procedure_key = "Wel:WinRptWAD";
       s.procedure = "WEL:WINRPTWAD";
       s.module = "ZELK097";
-      s.control_names = {"?GLO:TABGEN_D", "?CallLookup", "?GLO:TABGEN_H", "?CallLookup:2", "?Button6", "?Close"};
+      s.control_names = {"?GLO:TABGEN_D", "?CallLookup", "?GLO:TABGEN_H",
+                         "?CallLookup:2", "?Button6",    "?Close"};
       s.close_button = "?Close";
       s.relate_file = "PLT";
       s.use_files = {"CPR", "NOM"};
@@ -50,7 +51,8 @@ class WINRPTWAD final : public DialogManager {
       s.lists[2] = policies;
       s.file_lookups.push_back({"?GLO:TABGEN_D", "?CallLookup", 1, "PLT", "PLT:PLTLLAVE", "PLT:POLITICA", {},
                                 RangeRule{RangeRule::When::Always, {{"GLO:TABGEN_H", "GLO:TABGEN_D"}}}});
-      s.file_lookups.push_back({"?GLO:TABGEN_H", "?CallLookup:2", 2, "PLT", "PLT:PLTLLAVE", "PLT:POLITICA", {}, {}});
+      s.file_lookups.push_back(
+          {"?GLO:TABGEN_H", "?CallLookup:2", 2, "PLT", "PLT:PLTLLAVE", "PLT:POLITICA", {}, {}});
       // Called from TakeAccepted once the range is filled.
       s.routers.push_back({.button = {}, .routes = {{{}, "WEL:RPTWAD"}}});
       return s;

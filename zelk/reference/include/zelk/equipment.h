@@ -13,9 +13,10 @@ namespace zelk {
 
 // The two lists, one procedure over QCLE ("Bueno", "Malo", "Regular") or QCLS ("F" "Femenino",
 // "M" "Maculino", "U" "Unisexo"), each filled when the list finds it empty, the test and the fill
-// one step under the queue's lock, so two lists opening at once never double it. "Seleccionar" leaves the highlighted value in GLO:ESTADO_EQP or
-// GLO:SEXO_EQP (response 1) and returns it to the caller; "Cancelar" or closing answers 2 and
-// leaves the global as it was. The caller gets its own list's pick, whatever other windows pick.
+// one step under the queue's lock, so two lists opening at once never double it. "Seleccionar"
+// leaves the highlighted value in GLO:ESTADO_EQP or GLO:SEXO_EQP (response 1) and returns it to
+// the caller; "Cancelar" or closing answers 2 and leaves the global as it was. The caller gets its
+// own list's pick, whatever other windows pick.
 std::optional<std::string> pick_equipment_state();
 std::optional<std::string> pick_equipment_sex();
 
