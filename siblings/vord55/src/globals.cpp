@@ -21,7 +21,7 @@ rt::Global<rt::CString<21>> GLO_E_H{"GLO:E_H"};
 rt::Global<rt::String<20>> GLO_TIPOPLT{"GLO:TIPOPLT"};
 rt::Global<rt::LONG> GLO_F_INICIAL{"GLO:F_INICIAL"};
 rt::Global<rt::LONG> GLO_F_FINAL{"GLO:F_FINAL"};
-rt::Global<rt::LONG> GLO_TREG{"GLO:TREG"};
+rt::ThreadGlobal<rt::LONG> GLO_TREG{"GLO:TREG"};
 rt::Global<rt::CString<21>> GLO_STRING99{"GLO:STRING99"};
 rt::Global<rt::CString<251>> GLO_STRING{"GLO:STRING"};
 rt::Global<rt::String<20>> GLO_TAB_C{"GLO:TAB_C"};

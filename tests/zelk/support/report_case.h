@@ -16,7 +16,7 @@
 //   queue GLO:QCL: CNS | CLASIFICA | CAMPO   (entries of a shared queue, in this order)
 //     1 | Area | ACU.AREA
 //   expect linefile:            (also printed, pagelist, export, messages, clipboard, pages,
-//     2024,01,...               response, files; $OUT stands for the output folder)
+//     2024,01,...               response, files, runlog; $OUT stands for the output folder)
 #pragma once
 
 #include <map>

@@ -46,7 +46,10 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR",
                              "GLO:F_D",       "GLO:F_H",         "GLO:TIPODATO",    "GLO:FANTG",
                              "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO",
-                             "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR"};
+                             "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR",
+                             "GLO:AGRUPA",    "GLO:AGRUPA_HR",   "GLO:DENOMINA",    "GLO:CALRET",
+                             "GLO:ANOINI",    "GLO:MESINI",      "GLO:ANOFIN",      "GLO:MESFIN",
+                             "GLO:NROMESES",  "GLO:CTROL_ANT",   "GLO:F_INICIAL",   "GLO:F_FINAL"};
 
 }  // namespace
 
@@ -64,7 +67,7 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   pasko::ForgetVisibilityRules();
   for (const char* g : kParameters)
-    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text("");
+    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text(v->info().is_text() ? "" : "0");
   rt::Registry::global().find("GLO:DRIVERPEGAR")->set_text("||");
   for (const auto& [name, value] : c.globals) {
     rt::Variable* v = rt::Registry::global().find(name);
@@ -157,6 +160,8 @@ void ReportCases::run_case(const ReportCase& c) {
   std::vector<std::string> previews;
   for (const auto& p : headless->previews()) previews.push_back(std::to_string(p.pages));
   check("previews", previews);
+  // The run log of a logged report that ran without its window.
+  check("runlog", read_lines(dir->file("RRU.TXT")));
   EXPECT_TRUE(headless->errors().empty())
       << c.file << ": " << (headless->errors().empty() ? "" : headless->errors()[0]);
 }

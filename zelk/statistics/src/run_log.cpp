@@ -110,6 +110,23 @@ void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const s
   OpenFileWithShell(window, name);
 }
 
+void ReportRunLog::Open() {
+  if (own_ || vord55::Relate_RRU.IsOpen()) return;
+  own_ = true;
+  ResetRunLog();  // opens it; a log that cannot be opened is told once, and the report goes on
+  if (vord55::Relate_RRU.IsOpen()) kep55::record_written_file(vord55::Relate_RRU.name());
+}
+
+void ReportRunLog::Close() {
+  if (!own_) return;
+  own_ = false;
+  if (!vord55::Relate_RRU.IsOpen()) return;
+  const std::string name = vord55::Relate_RRU.name();
+  const bool written = vord55::Relate_RRU.file().size() > 0;
+  vord55::Relate_RRU.Close();
+  if (written) rt::ui::display().offer_file(name, "Registro de incidencias");
+}
+
 std::shared_ptr<rt::ui::Display> MakeRunLogDisplay() {
   return std::make_shared<RunLogDisplay>();
 }

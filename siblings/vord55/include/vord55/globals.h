@@ -34,7 +34,6 @@ extern rt::Global<rt::CString<21>> GLO_E_H;
 extern rt::Global<rt::String<20>> GLO_TIPOPLT;
 extern rt::Global<rt::LONG> GLO_F_INICIAL;
 extern rt::Global<rt::LONG> GLO_F_FINAL;
-extern rt::Global<rt::LONG> GLO_TREG;
 extern rt::Global<rt::CString<21>> GLO_STRING99;
 extern rt::Global<rt::CString<251>> GLO_STRING;
 extern rt::Global<rt::String<20>> GLO_TAB_C;
@@ -44,7 +43,9 @@ extern rt::Global<rt::CString<10040>> GLO_ORDEN;
 // The database's text-concatenation operator for SQL text; check it with driver_pegar().
 extern rt::Global<rt::CString<11>> GLO_DRIVERPEGAR;
 
-// Per thread: date and time a report started, and the current break group's texts.
+// Per thread: the progress of a run that its window shows (the window and its report share the
+// thread), the date and time a report started, and the current break group's texts.
+extern rt::ThreadGlobal<rt::LONG> GLO_TREG;
 extern rt::ThreadGlobal<rt::LONG> GLO_FECHA;
 extern rt::ThreadGlobal<rt::LONG> GLO_HORA;
 extern rt::ThreadGlobal<rt::CString<256>> GLO_RPMTO;

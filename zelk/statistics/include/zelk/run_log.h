@@ -37,6 +37,20 @@ long RunLogFailures();
 // desktop's opener.
 void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const std::function<void()>& report);
 
+// The log of a logged report run without its window (the host runs the report alone): when no log
+// is open on the thread as the report opens its files, the report opens its own, empties it and
+// records it as a file of the run; when it closes its files it closes that log and, when the report
+// wrote lines into it, offers it through the Display. Under its window the report writes into the
+// window's log and leaves it alone.
+class ReportRunLog {
+ public:
+  void Open();
+  void Close();
+
+ private:
+  bool own_ = false;
+};
+
 // The Display of a web-host call's thread: nothing is shown; every box becomes a run-log line and
 // is answered with its default button, a window is closed as soon as it waits, a preview is
 // closed unseen.
