@@ -18,7 +18,8 @@ namespace {
 // replaced by them in one locked step. A table that cannot be read is reported and leaves the
 // queue empty: nothing half loaded is ever taken for the whole table.
 template <class Rec, class Q, class Entry>
-void load_queue(const char* table, const char* order, const char* what, rt::SharedQueue<Q>& queue, Entry entry) {
+void load_queue(const char* table, const char* order, const char* what, rt::SharedQueue<Q>& queue,
+                Entry entry) {
   const rt::data::TableDef& def = Rec::table();
   std::vector<Q> rows;
   auto failed = [&](const rt::data::Status& st) {
@@ -68,20 +69,20 @@ void O_CARGARCAD() {
 }
 
 void O_CARGARCPR() {
-  load_queue<vord55::CPR_Record>(
-      "CPR", "CPR.TIPO_NOM, CPR.CLASE_NOM, CPR.ANO, CPR.MES, CPR.PERIODO", "el calendario de nomina",
-      vord55::GLO_QCPR, [](const vord55::CPR_Record& r) {
-        vord55::QCPR_Record q;
-        q.TIPO_NOM = r.TIPO_NOM.view();
-        q.CLASE_NOM = r.CLASE_NOM.view();
-        q.ANO = r.ANO.view();
-        q.MES = r.MES.view();
-        q.PERIODO = r.PERIODO.view();
-        q.DESCRIPCION = r.DESCRIPCION.view();
-        q.F_INI = r.F_INI;
-        q.F_FIN = r.F_FIN;
-        return q;
-      });
+  load_queue<vord55::CPR_Record>("CPR", "CPR.TIPO_NOM, CPR.CLASE_NOM, CPR.ANO, CPR.MES, CPR.PERIODO",
+                                 "el calendario de nomina", vord55::GLO_QCPR,
+                                 [](const vord55::CPR_Record& r) {
+                                   vord55::QCPR_Record q;
+                                   q.TIPO_NOM = r.TIPO_NOM.view();
+                                   q.CLASE_NOM = r.CLASE_NOM.view();
+                                   q.ANO = r.ANO.view();
+                                   q.MES = r.MES.view();
+                                   q.PERIODO = r.PERIODO.view();
+                                   q.DESCRIPCION = r.DESCRIPCION.view();
+                                   q.F_INI = r.F_INI;
+                                   q.F_FIN = r.F_FIN;
+                                   return q;
+                                 });
 }
 
 std::string ODRIVERPEGAR(std::string_view text) {

@@ -25,10 +25,16 @@ class LoadersTest : public pasko_test::PaskoTest {
 
 TEST_F(LoadersTest, TheQueuesHoldEveryRowInKeyOrder) {
   for (auto [g, c, porcent] : {std::tuple{"V2", "0001", "50"}, {"V1", "0002", "100"}, {"V1", "0001", "25.5"}})
-    ASSERT_TRUE(db->add("CAD", {{"AGRUPACION", g}, {"CONCEPTO", c}, {"SIGNO", "-"}, {"PORCENT", porcent}}).ok());
+    ASSERT_TRUE(
+        db->add("CAD", {{"AGRUPACION", g}, {"CONCEPTO", c}, {"SIGNO", "-"}, {"PORCENT", porcent}}).ok());
   for (auto [t, a, m] : {std::tuple{"02", "2024", "01"}, {"01", "2024", "02"}, {"01", "2023", "12"}})
-    ASSERT_TRUE(db->add("CPR", {{"TIPO_NOM", t}, {"CLASE_NOM", "01"}, {"ANO", a}, {"MES", m}, {"PERIODO", "01"},
-                                {"DESCRIPCION", std::string(a) + m}, {"F_INI", "2024-01-01"}})
+    ASSERT_TRUE(db->add("CPR", {{"TIPO_NOM", t},
+                                {"CLASE_NOM", "01"},
+                                {"ANO", a},
+                                {"MES", m},
+                                {"PERIODO", "01"},
+                                {"DESCRIPCION", std::string(a) + m},
+                                {"F_INI", "2024-01-01"}})
                     .ok());
   vord55::GLO_QCAD.with([](auto& q) {  // whatever was there before goes
     q.buffer.AGRUPACION = "OLD";
@@ -42,7 +48,8 @@ TEST_F(LoadersTest, TheQueuesHoldEveryRowInKeyOrder) {
       cad.push_back(r.AGRUPACION.str() + r.CONCEPTO.str() + r.SIGNO.str() + std::to_string(r.PORCENT));
   });
   vord55::GLO_QCPR.with([&](auto& q) {
-    for (const auto& r : q.rows()) cpr.push_back(r.TIPO_NOM.str() + "/" + r.DESCRIPCION.str() + "/" + std::to_string(r.F_INI));
+    for (const auto& r : q.rows())
+      cpr.push_back(r.TIPO_NOM.str() + "/" + r.DESCRIPCION.str() + "/" + std::to_string(r.F_INI));
   });
   EXPECT_EQ(cad, (std::vector<std::string>{"V10001-25.500000", "V10002-100.000000", "V20001-50.000000"}));
   const std::string jan = std::to_string(rt::date_from_ymd(2024, 1, 1));
@@ -58,7 +65,8 @@ TEST_F(LoadersTest, ATableThatCannotBeReadIsToldAndLeavesItsQueueEmpty) {
   O_CARGARCPR();
   EXPECT_EQ(vord55::GLO_QCPR.records(), 0u);
   ASSERT_EQ(reports().size(), 1u);
-  EXPECT_NE(reports()[0].find("No se pudo cargar el calendario de nomina"), std::string::npos) << reports()[0];
+  EXPECT_NE(reports()[0].find("No se pudo cargar el calendario de nomina"), std::string::npos)
+      << reports()[0];
 }
 
 TEST_F(LoadersTest, TheDriversOperatorIsTheDatabasesOwn) {

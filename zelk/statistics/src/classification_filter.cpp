@@ -106,8 +106,11 @@ std::string ColumnsInDotForm(std::string_view text) {
   std::string out(text);
   bool literal = false;  // a doubled quote inside a literal leaves and enters it again
   for (char& c : out) {
-    if (c == '\'') literal = !literal;
-    else if (c == ':' && !literal) c = '.';
+    if (c == '\'') {
+      literal = !literal;
+    } else if (c == ':' && !literal) {
+      c = '.';
+    }
   }
   return out;
 }

@@ -38,7 +38,8 @@ class ClassifiedReport : public Base {
       return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
              this->report().set_image(this->LogoControl(), path);
     };
-    if (!shown(company_.LOGO.str()) && !shown(company_.own_logo)) this->report().reset_image(this->LogoControl());
+    if (!shown(company_.LOGO.str()) && !shown(company_.own_logo))
+      this->report().reset_image(this->LogoControl());
   }
 
  private:

@@ -23,10 +23,6 @@ long whole(std::string_view text) {
   return static_cast<long>(rt::parse_number(rt::clip(rt::trim_left(text))).value_or(0));
 }
 
-std::string d6(rt::LONG day) {
-  return rt::format_picture("D6.", static_cast<double>(day));
-}
-
 thread_local MonthlyRunTrace* run_trace = nullptr;
 
 }  // namespace
@@ -64,13 +60,16 @@ bool ComputePeriodDates(bool trace) {
     dates.first_day = rt::date_from_ymd(static_cast<int>(whole(GLO_ANOINI.get().view())),
                                         static_cast<int>(whole(GLO_MESINI.get().view())), 1);
   if (dates.last_day == 0) {
-    const int y = static_cast<int>(whole(GLO_ANOFIN.get().view())), m = static_cast<int>(whole(GLO_MESFIN.get().view()));
+    const int y = static_cast<int>(whole(GLO_ANOFIN.get().view())),
+              m = static_cast<int>(whole(GLO_MESFIN.get().view()));
     const rt::LONG next = m == 12 ? rt::date_from_ymd(y + 1, 1, 1) : rt::date_from_ymd(y, m + 1, 1);
     dates.last_day = next == 0 ? 0 : next - 1;
   }
   vord55::GLO_F_INICIAL = dates.first_day;
   vord55::GLO_F_FINAL = dates.last_day;
-  if (trace) AppendRunLog(" FECHA INICIAL " + d6(dates.first_day) + " FECHA FINAL " + d6(dates.last_day));
+  if (trace)
+    AppendRunLog(" FECHA INICIAL " + RunLogDate(dates.first_day) + " FECHA FINAL " +
+                 RunLogDate(dates.last_day));
   return true;
 }
 
@@ -80,7 +79,8 @@ void FillMonthColumns(std::string_view anoini, std::string_view mesini, long mon
   if (months > kMonthColumns) months = kMonthColumns;
   for (long i = 1; i <= months; ++i) {
     QPER_Entry e;
-    e.PERIODO = rt::format_picture("N4", static_cast<double>(k)) + rt::format_picture("N02", static_cast<double>(j));
+    e.PERIODO =
+        rt::format_picture("N4", static_cast<double>(k)) + rt::format_picture("N02", static_cast<double>(j));
     e.MES = j >= 1 && j <= 12 ? kMonthNames[j - 1] + std::to_string(k) : std::string();
     QPER.set(static_cast<std::size_t>(i), e);
     if (trace)
@@ -120,9 +120,8 @@ MonthlyRunTrace::~MonthlyRunTrace() {
 
 int MonthlyTraceLevel() {
   if (run_trace) return run_trace->level_;
-  return static_cast<int>(whole(pasko::LEERVSV("Zelk:RptAcuMensual", 0,
-                                               "Visualizar Generacion de Informes Estadistico Mensual",
-                                               "Numerica", "0")));
+  return static_cast<int>(whole(pasko::LEERVSV(
+      "Zelk:RptAcuMensual", 0, "Visualizar Generacion de Informes Estadistico Mensual", "Numerica", "0")));
 }
 
 }  // namespace zelk

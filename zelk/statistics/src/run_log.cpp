@@ -5,6 +5,7 @@
 #include "kep55/kep55.h"
 #include "rt/date.h"
 #include "rt/global.h"
+#include "rt/number.h"
 #include "rt/picture.h"
 #include "rt/text.h"
 #include "rt/ui/window.h"
@@ -82,6 +83,14 @@ bool AppendRunLog(std::string_view text) {
   if (st.ok()) return true;
   tell_once(st);
   return false;
+}
+
+std::string RunLogDate(rt::LONG day) {
+  return rt::format_picture("D6.", static_cast<double>(day));
+}
+
+std::string RunLogNumber(double value) {
+  return rt::plain_number(value);
 }
 
 long RunLogFailures() {

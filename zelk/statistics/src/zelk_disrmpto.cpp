@@ -46,14 +46,16 @@ bool IsStructureLevelName(std::string_view name) {
 
 std::optional<std::string> CodeTableDescription(std::string_view name, std::string_view code) {
   // Each table by its key from the code; a code without a row clears the buffer.
-  auto describe = [&](rt::data::FileManager& access, auto& field, const rt::data::KeyDef& key, auto& description) {
+  auto describe = [&](rt::data::FileManager& access, auto& field, const rt::data::KeyDef& key,
+                      auto& description) {
     access.clear();
     field = code;
     if (!access.TryFetch(key)) access.clear();
     return description.clip();
   };
   if (name == "RELACION LABORAL") return describe(Access_REL, REL.REL_LABORAL, REL_RELLLAVE, REL.DESCRIPCION);
-  if (name == "RELACION SINDICAL") return describe(Access_RSI, RSI.REL_SINDICAL, RSI_RSILLAVE, RSI.DESCRIPCION);
+  if (name == "RELACION SINDICAL")
+    return describe(Access_RSI, RSI.REL_SINDICAL, RSI_RSILLAVE, RSI.DESCRIPCION);
   if (name == "CAJA DE COMPENSACION") return describe(Access_CCF, CCF.CDG_CCF, CCF_CCFLLAVE, CCF.DESCRIPCION);
   if (name == "OFICIO") return describe(Access_OFI, OFI.OFICIO, OFI_OFILLAVE, OFI.DESCRIPCION);
   if (name == "TIPO CONTRATO") return describe(Access_CTB, CTB.TIPO_CONTRATO, CTB_CTBLLAVE, CTB.DESCRIPCION);

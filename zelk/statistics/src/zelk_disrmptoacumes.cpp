@@ -19,7 +19,7 @@ using namespace vord55;
 namespace {
 
 std::string plain(double v) {
-  return rt::plain_number(v);
+  return RunLogNumber(v);
 }
 
 // The description of the employee's value of one level; `current` when the name has no table.
@@ -106,9 +106,10 @@ void AccumulateMonthlyValue(MonthlyRow& r) {
   auto log = [&](const std::string& line) {
     if (r.trace) AppendRunLog(line);
   };
-  log(" Para empleado " + r.employee + " QRT LOC:CAMPOT " + r.campot + " GLO:DESCPMTO " + GLO_DESCPMTO.get().clip() +
-      " ACU:CONCEPTO " + r.concepto + " CPT:DESCRIPCION " + cpt + " ACU:EMPLEADO " + ACU.EMPLEADO.clip() +
-      " PERIODO ACU " + r.periodo_acu + " VALOR " + plain(r.valor) + " PERIODO " + periodo);
+  log(" Para empleado " + r.employee + " QRT LOC:CAMPOT " + r.campot + " GLO:DESCPMTO " +
+      GLO_DESCPMTO.get().clip() + " ACU:CONCEPTO " + r.concepto + " CPT:DESCRIPCION " + cpt +
+      " ACU:EMPLEADO " + ACU.EMPLEADO.clip() + " PERIODO ACU " + r.periodo_acu + " VALOR " + plain(r.valor) +
+      " PERIODO " + periodo);
   // A row of a month without a column counts nowhere.
   if (r.posicion == 0) return;
   const std::string where = " PERIODO ACU " + r.periodo_acu + " PERIODO " + periodo + " POSICION " +
@@ -126,9 +127,9 @@ void AccumulateMonthlyValue(MonthlyRow& r) {
         e.DESCRIPT = r.descpmto;
         e.NOMBRE = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
       });
-  log(done + std::string("QRT CAMPO ") + qrt.buffer.CAMPOT.clip() + " CONCEPTO " + qrt.buffer.CONCEPTO.clip() +
-      " QRT:DESCRIPT " + qrt.buffer.DESCRIPT.clip() + " EMPLEADO " + qrt.buffer.EMPLEADO.clip() + where +
-      amounts("QRT", qrt.buffer.GRVAL));
+  log(done + std::string("QRT CAMPO ") + qrt.buffer.CAMPOT.clip() + " CONCEPTO " +
+      qrt.buffer.CONCEPTO.clip() + " QRT:DESCRIPT " + qrt.buffer.DESCRIPT.clip() + " EMPLEADO " +
+      qrt.buffer.EMPLEADO.clip() + where + amounts("QRT", qrt.buffer.GRVAL));
 
   log(" Para empleado " + r.employee + " GRABA QRC LOC:CAMPOT " + r.campot + " LOC:DESCPMTO " + r.descpmto +
       " PERIODO ACU " + r.periodo_acu + " VALOR " + plain(r.valor));
@@ -136,8 +137,8 @@ void AccumulateMonthlyValue(MonthlyRow& r) {
   done = add_amount(
       qrc, qrc_key(), r, [&](QRC_Record& e) { e.CAMPOT = r.campot; },
       [&](QRC_Record& e) { e.DESCRIPT = r.descpmto; });
-  log(done + std::string("QRC CAMPO ") + qrc.buffer.CAMPOT.clip() + " DESCRIPCION " + qrc.buffer.DESCRIPT.clip() +
-      where + amounts("QRC", qrc.buffer.GRVAL));
+  log(done + std::string("QRC CAMPO ") + qrc.buffer.CAMPOT.clip() + " DESCRIPCION " +
+      qrc.buffer.DESCRIPT.clip() + where + amounts("QRC", qrc.buffer.GRVAL));
 
   log(" Para empleado " + r.employee + " GRABA QRCP LOC:CAMPOT " + r.campot + " ACU:CONCEPTO " + r.concepto +
       " CPT:DESCRIPCION " + cpt + " PERIODO ACU " + r.periodo_acu + " VALOR " + plain(r.valor) + " PERIODO " +
@@ -153,8 +154,9 @@ void AccumulateMonthlyValue(MonthlyRow& r) {
         e.DESCRIPT = r.descpmto;
         e.CPTDESCIP = cpt;
       });
-  log(done + std::string("QRCP CAMPO ") + qrcp.buffer.CAMPOT.clip() + " CONCEPTO " + qrcp.buffer.CONCEPTO.clip() +
-      " DESCRIPCION " + qrcp.buffer.CPTDESCIP.clip() + where + amounts("QRCP", qrcp.buffer.GRVAL));
+  log(done + std::string("QRCP CAMPO ") + qrcp.buffer.CAMPOT.clip() + " CONCEPTO " +
+      qrcp.buffer.CONCEPTO.clip() + " DESCRIPCION " + qrcp.buffer.CPTDESCIP.clip() + where +
+      amounts("QRCP", qrcp.buffer.GRVAL));
 }
 
 }  // namespace
@@ -191,7 +193,8 @@ void ZELK_DISRMPTOACUMES() {
 }
 
 namespace {
-const ProcedureRegistration registration{"ZELK:DISRMPTOACUMES", [](std::string_view) { ZELK_DISRMPTOACUMES(); }};
+const ProcedureRegistration registration{"ZELK:DISRMPTOACUMES",
+                                         [](std::string_view) { ZELK_DISRMPTOACUMES(); }};
 }  // namespace
 
 }  // namespace zelk

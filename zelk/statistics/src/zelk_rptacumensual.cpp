@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "classified_report.h"
+#include "logged_report.h"
 #include "pasko/pasko.h"
 #include "rt/date.h"
 #include "rt/picture.h"
@@ -31,7 +31,7 @@ struct VLOC_t {
   MonthValues GRVAL{};
 };
 
-class RptAcuMensual final : public ClassifiedReport<StandardReport> {
+class RptAcuMensual final : public LoggedClassifiedReport {
  public:
   std::string_view ProcedureKey() const override { return "Zelk:RptAcuMensual"; }
   std::string_view ProcedureName() const override { return "ZELK:RPTACUMENSUAL"; }
@@ -40,48 +40,32 @@ class RptAcuMensual final : public ClassifiedReport<StandardReport> {
  private:
   VLOC_t VLOC;
   std::optional<MonthlyRunTrace> trace_;
-  ReportRunLog log_;
   long read_ = 0, total_ = 0;  // employees read, and the number of EMP's records
   int percent_ = 0;
   std::string employees_, rows_;  // the statements
 
-  int LogoControl() const override { return logo_control(Module()); }
-  bool CancelButtonRights() const override { return true; }
-  bool HasExport() const override { return true; }
-
   void BindLocals(rt::Bindings& vars) override {
-    ClassifiedReport::BindLocals(vars);
+    LoggedClassifiedReport::BindLocals(vars);
     vars.bind_value("VLOC:CAMPO", VLOC.CAMPO);
     vars.bind_value("VLOC:DESCRIP", VLOC.DESCRIP);
     for (int n = 1; n <= 14; ++n)
       vars.bind_value(n < 14 ? "VLOC:GRVAL:VAL" + std::to_string(n) : std::string("VLOC:GRVAL:TOTAL"),
                       VLOC.GRVAL[static_cast<std::size_t>(n - 1)]);
-    for (std::size_t i = 1; i <= 14; ++i) vars.bind_value("QPER:MES_" + std::to_string(i), month_headings_[i - 1]);
+    for (std::size_t i = 1; i <= 14; ++i)
+      vars.bind_value("QPER:MES_" + std::to_string(i), month_headings_[i - 1]);
   }
 
   // A number of months the columns cannot hold is refused before anything is opened.
   rt::data::Status OpenFiles() override {
     const long months = GLO_NROMESES.get();
     if (months < 1 || months > kMonthColumns) {
-      rt::ui::message(rt::ui::MessageBox{"El numero de meses debe estar entre 1 y 13; no se genera el informe.",
-                                         "Por favor cambiar", rt::ui::Icon::Exclamation, rt::ui::ButtonOk});
-      return rt::data::Status::error(rt::data::kInvalidStatement, "numero de meses " + std::to_string(months));
+      rt::ui::message(
+          rt::ui::MessageBox{"El numero de meses debe estar entre 1 y 13; no se genera el informe.",
+                             "Por favor cambiar", rt::ui::Icon::Exclamation, rt::ui::ButtonOk});
+      return rt::data::Status::error(rt::data::kInvalidStatement,
+                                     "numero de meses " + std::to_string(months));
     }
-    if (rt::data::Status st = OpenReportFiles({&Relate_ACU, &Relate_VSV},
-                                              {&Access_DTRV, &Access_WDUM, &Access_WQBS, &Access_EMP, &Access_EMR,
-                                               &Access_CPT, &Access_CPR, &Access_NOM, &Access_REL, &Access_RSI,
-                                               &Access_CCF, &Access_OFI, &Access_CTB, &Access_DTR, &Access_DTS,
-                                               &Access_DTX});
-        !st)
-      return st;
-    log_.Open();
-    return {};
-  }
-
-  void CloseFiles() override {
-    Relate_ACU.Close();
-    Relate_VSV.Close();
-    log_.Close();
+    return OpenLoggedFiles({&Access_DTRV, &Access_WDUM, &Access_WQBS, &Access_EMR, &Access_CTB});
   }
 
   // The run's classification and trace level, and the month columns with their headings.
@@ -90,13 +74,6 @@ class RptAcuMensual final : public ClassifiedReport<StandardReport> {
     trace_.emplace();
     FillMonthColumns(GLO_ANOINI.get().view(), GLO_MESINI.get().view(), GLO_NROMESES.get(), Tracing());
     for (std::size_t i = 1; i <= 14; ++i) month_headings_[i - 1] = QPER.get(i).MES.view();
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
   }
 
   void TakeRecord() override {
@@ -236,7 +213,8 @@ class RptAcuMensual final : public ClassifiedReport<StandardReport> {
   rt::String<15> month_headings_[14];
 };
 
-const ProcedureRegistration registration{"ZELK:RPTACUMENSUAL", [](std::string_view) { RptAcuMensual().Run(); }};
+const ProcedureRegistration registration{"ZELK:RPTACUMENSUAL",
+                                         [](std::string_view) { RptAcuMensual().Run(); }};
 
 }  // namespace
 }  // namespace zelk

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "classified_report.h"
+#include "logged_report.h"
 #include "pasko/pasko.h"
 #include "rt/number.h"
 #include "rt/picture.h"
@@ -24,18 +24,12 @@ namespace {
 
 using namespace vord55;
 
-std::string d6(rt::LONG day) {
-  return rt::format_picture("D6.", static_cast<double>(day));
-}
-std::string plain(double v) {
-  return rt::plain_number(v);
-}
 // Whole hours and denominators are cut toward zero.
 rt::LONG whole(double v) {
   return static_cast<rt::LONG>(std::trunc(v));
 }
 
-class RptPromedio final : public ClassifiedReport<StandardReport> {
+class RptPromedio final : public LoggedClassifiedReport {
  public:
   std::string_view ProcedureKey() const override { return "Zelk:RptPromedio"; }
   std::string_view ProcedureName() const override { return "ZELK:RPTPROMEDIO"; }
@@ -46,18 +40,13 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
   rt::REAL LOC_VALOR = 0, LOC_HORAS = 0, LOC_DIAS = 0, LOC_SAL_PRO = 0, LOC_PROMEDIOMES = 0;
   bool trace_ = false;
   rt::REAL denomina_ = 0;  // the divisor of the employee, as the trace lines show it
-  std::string payroll_;  // type and class of the payroll row last fetched
+  std::string payroll_;    // type and class of the payroll row last fetched
   bool payroll_read_ = false;
   long count_ = 0;
   std::string statement_;
-  ReportRunLog log_;
-
-  int LogoControl() const override { return logo_control(Module()); }
-  bool CancelButtonRights() const override { return true; }
-  bool HasExport() const override { return true; }
 
   void BindLocals(rt::Bindings& vars) override {
-    ClassifiedReport::BindLocals(vars);
+    LoggedClassifiedReport::BindLocals(vars);
     vars.bind_value("LOC:F_I", LOC_F_I);
     vars.bind_value("LOC:F_F", LOC_F_F);
     vars.bind_value("LOC:VALOR", LOC_VALOR);
@@ -68,35 +57,13 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
     vars.bind_value("LOC:PROMEDIOMES", LOC_PROMEDIOMES);
   }
 
-  rt::data::Status OpenFiles() override {
-    if (rt::data::Status st = OpenReportFiles(
-            {&Relate_ACU, &Relate_VSV}, {&Access_NOM, &Access_CAD, &Access_CPR, &Access_CPT, &Access_EMP,
-                                         &Access_REL, &Access_RSI, &Access_CCF, &Access_OFI, &Access_DTR,
-                                         &Access_DTS, &Access_DTX});
-        !st)
-      return st;
-    log_.Open();
-    return {};
-  }
-
-  void CloseFiles() override {
-    Relate_ACU.Close();
-    Relate_VSV.Close();
-    log_.Close();
-  }
+  rt::data::Status OpenFiles() override { return OpenLoggedFiles({&Access_CAD}); }
 
   void SetUp() override {
     BeginClassifiedRun();
     const std::string flag =
         pasko::LEERVSV("Zelk:DebugRptPromedio", 0, "Ver informe Zelk:RptPromedio ", "Numerica", "0");
     trace_ = whole(rt::parse_number(rt::clip(flag)).value_or(0)) != 0;
-  }
-
-  ReportDriver Driver() override { return OnePassDriver(); }
-  bool BuildFilter(std::string& filter, std::string& order) override {
-    filter = one_pass_filter();
-    order.clear();
-    return true;
   }
 
   void Trace(const std::string& line) {
@@ -120,9 +87,9 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
       GLO_APENMB = Name();
       ShowProgress(GLO_APENMB.get().view());
       ShowFollowedProgress();
-      Trace(" EMPLEADO " + Employee() + " NOMBRE " + GLO_APENMB.get().clip() + " EMP:ESTADO " + EMP.ESTADO.str() +
-            " Glo:CalRet " + std::to_string(GLO_CALRET.get()) + " ANTIGUEDAD " + d6(EMP.F_ANTIGUEDAD) +
-            " EMP:F_RETIRO " + d6(EMP.F_RETIRO));
+      Trace(" EMPLEADO " + Employee() + " NOMBRE " + GLO_APENMB.get().clip() + " EMP:ESTADO " +
+            EMP.ESTADO.str() + " Glo:CalRet " + std::to_string(GLO_CALRET.get()) + " ANTIGUEDAD " +
+            RunLogDate(EMP.F_ANTIGUEDAD) + " EMP:F_RETIRO " + RunLogDate(EMP.F_RETIRO));
       if (GLO_CALRET.get() == 0 && !EMP.ESTADO.clip().empty()) continue;
       ReadPayroll();
       if (!ComputeEmployeeAverage()) return;
@@ -150,35 +117,38 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
     LOC_F_I = std::max(GLO_F_D.get(), EMP.F_ANTIGUEDAD);
     LOC_F_F = GLO_F_H.get();
     if (EMP.ESTADO.clip() == "R" && EMP.F_RETIRO < GLO_F_H.get()) LOC_F_F = EMP.F_RETIRO;
-    Trace(" EMPLEADO " + emp + " NOMBRE " + GLO_APENMB.get().clip() + " LOC:F_I " + d6(LOC_F_I) + " LOC:F_F " +
-          d6(LOC_F_F) + " ANTIGUEDAD " + d6(EMP.F_ANTIGUEDAD) + " EMP:F_RETIRO " + d6(EMP.F_RETIRO));
+    Trace(" EMPLEADO " + emp + " NOMBRE " + GLO_APENMB.get().clip() + " LOC:F_I " + RunLogDate(LOC_F_I) +
+          " LOC:F_F " + RunLogDate(LOC_F_F) + " ANTIGUEDAD " + RunLogDate(EMP.F_ANTIGUEDAD) +
+          " EMP:F_RETIRO " + RunLogDate(EMP.F_RETIRO));
     if (LOC_F_F < LOC_F_I) {
-      AppendRunLog(Incident() + " Revise Fechas, antiguedad y Retiro del Empleado, F_I " + d6(LOC_F_I) + " F_F " +
-                   d6(LOC_F_F) + " ANTIGUEDAD " + d6(EMP.F_ANTIGUEDAD) + " EMP:F_RETIRO " + d6(EMP.F_RETIRO));
+      AppendRunLog(Incident() + " Revise Fechas, antiguedad y Retiro del Empleado, F_I " +
+                   RunLogDate(LOC_F_I) + " F_F " + RunLogDate(LOC_F_F) + " ANTIGUEDAD " +
+                   RunLogDate(EMP.F_ANTIGUEDAD) + " EMP:F_RETIRO " + RunLogDate(EMP.F_RETIRO));
       return true;
     }
-    Trace(" EMPLEADO " + emp + " LOC:F_I " + d6(LOC_F_I) + " LOC:F_F " + d6(LOC_F_F));
-    LOC_VALOR = pasko::O_SALPRO(agrupa, EMP.EMPLEADO.view(), EMP.TIPO_NOM.view(), EMP.CLASE_NOM.view(), LOC_F_I,
-                                LOC_F_F, 0);
+    Trace(" EMPLEADO " + emp + " LOC:F_I " + RunLogDate(LOC_F_I) + " LOC:F_F " + RunLogDate(LOC_F_F));
+    LOC_VALOR = pasko::O_SALPRO(agrupa, EMP.EMPLEADO.view(), EMP.TIPO_NOM.view(), EMP.CLASE_NOM.view(),
+                                LOC_F_I, LOC_F_F, 0);
     if (!rt::clip(agrupa_hr).empty())
       LOC_HORAS = pasko::O_SALPRO(agrupa_hr, EMP.EMPLEADO.view(), EMP.TIPO_NOM.view(), EMP.CLASE_NOM.view(),
                                   LOC_F_I, LOC_F_F, 1);
-    Trace(" EMPLEADO " + emp + " LOC:VALOR " + plain(LOC_VALOR) + " Glo:Agrupa " + agrupa + " LOC:HORAS " +
-          plain(LOC_HORAS) + " Glo:Agrupa_HR " + agrupa_hr);
+    Trace(" EMPLEADO " + emp + " LOC:VALOR " + RunLogNumber(LOC_VALOR) + " Glo:Agrupa " + agrupa +
+          " LOC:HORAS " + RunLogNumber(LOC_HORAS) + " Glo:Agrupa_HR " + agrupa_hr);
     if (LOC_VALOR <= 0) {
       AppendRunLog(Incident() + " sin acumulado Para agrupacion de valor " + agrupa);
       return true;
     }
     LOC_DIAS = static_cast<rt::REAL>(AverageDays(LOC_F_I, LOC_F_F, rt::upper(rt::clip(calendario)) == "C"));
-    Trace(" EMPLEADO " + emp + " LOC:DIAS " + plain(LOC_DIAS) + " NOM:CALENDARIO " + calendario + " LOC:F_F " +
-          d6(LOC_F_F) + " LOC:F_I " + d6(LOC_F_I) + " Glo:Denomina " + plain(GLO_DENOMINA.get()));
+    Trace(" EMPLEADO " + emp + " LOC:DIAS " + RunLogNumber(LOC_DIAS) + " NOM:CALENDARIO " + calendario +
+          " LOC:F_F " + RunLogDate(LOC_F_F) + " LOC:F_I " + RunLogDate(LOC_F_I) + " Glo:Denomina " +
+          RunLogNumber(GLO_DENOMINA.get()));
     if (rt::clip(agrupa_hr).empty())
       DivideByDenominator(emp, calendario);
     else
       DivideByHours(emp, agrupa_hr, calendario);
-    Trace(" EMPLEADO " + emp + " LOC:VALOR " + plain(LOC_VALOR) + " LOC:HORAS " + plain(LOC_HORAS) +
-          " LOC:HORASFIN " + std::to_string(LOC_HORASFIN) + " Glo:Denomina " + plain(denomina_) +
-          " NOM:CALENDARIO " + calendario);
+    Trace(" EMPLEADO " + emp + " LOC:VALOR " + RunLogNumber(LOC_VALOR) + " LOC:HORAS " +
+          RunLogNumber(LOC_HORAS) + " LOC:HORASFIN " + std::to_string(LOC_HORASFIN) + " Glo:Denomina " +
+          RunLogNumber(denomina_) + " NOM:CALENDARIO " + calendario);
     LOC_PROMEDIOMES = LOC_SAL_PRO * 30;
     return PrintEmployee();
   }
@@ -190,12 +160,13 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
     if (divisor <= 0) {
       AppendRunLog(Incident() + " sin DENOMINADOR ");
       divisor = LOC_DIAS;
-      Trace(" EMPLEADO " + emp + " LOC:VALOR " + plain(LOC_VALOR) + " LOC:HORAS " + plain(LOC_HORAS) +
-            " LOC:F_F " + d6(LOC_F_F) + " LOC:F_I " + d6(LOC_F_I) + " Glo:Denomina " + plain(divisor) +
-            " NOM:CALENDARIO " + calendario);
+      Trace(" EMPLEADO " + emp + " LOC:VALOR " + RunLogNumber(LOC_VALOR) + " LOC:HORAS " +
+            RunLogNumber(LOC_HORAS) + " LOC:F_F " + RunLogDate(LOC_F_F) + " LOC:F_I " + RunLogDate(LOC_F_I) +
+            " Glo:Denomina " + RunLogNumber(divisor) + " NOM:CALENDARIO " + calendario);
     }
-    Trace(" EMPLEADO " + emp + " LOC:DIAS " + plain(LOC_DIAS) + " LOC:F_I " + d6(LOC_F_I) + " LOC:F_F " +
-          d6(LOC_F_F) + " NOM:CALENDARIO " + calendario + " GLO:DENOMINA " + plain(divisor));
+    Trace(" EMPLEADO " + emp + " LOC:DIAS " + RunLogNumber(LOC_DIAS) + " LOC:F_I " + RunLogDate(LOC_F_I) +
+          " LOC:F_F " + RunLogDate(LOC_F_F) + " NOM:CALENDARIO " + calendario + " GLO:DENOMINA " +
+          RunLogNumber(divisor));
     LOC_SAL_PRO = LOC_VALOR / divisor;
     LOC_HORASFIN = whole(divisor);
     denomina_ = divisor;
@@ -210,9 +181,9 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
     } else {
       LOC_HORASFIN = whole(LOC_HORAS);
     }
-    Trace(" EMPLEADO " + emp + " LOC:DIAS " + plain(LOC_DIAS) + " LOC:F_I " + d6(LOC_F_I) + " LOC:F_F " +
-          d6(LOC_F_F) + " NOM:CALENDARIO " + calendario + " GLO:DENOMINA " + plain(GLO_DENOMINA.get()) +
-          " LOC:HORASFIN " + std::to_string(LOC_HORASFIN));
+    Trace(" EMPLEADO " + emp + " LOC:DIAS " + RunLogNumber(LOC_DIAS) + " LOC:F_I " + RunLogDate(LOC_F_I) +
+          " LOC:F_F " + RunLogDate(LOC_F_F) + " NOM:CALENDARIO " + calendario + " GLO:DENOMINA " +
+          RunLogNumber(GLO_DENOMINA.get()) + " LOC:HORASFIN " + std::to_string(LOC_HORASFIN));
     LOC_SAL_PRO = LOC_VALOR / static_cast<rt::REAL>(LOC_HORASFIN) * 8;
     // The window shows the last divisor after the run.
     GLO_DENOMINA = static_cast<rt::REAL>(LOC_HORASFIN);
@@ -221,9 +192,9 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
   }
 
   std::string Divided(const std::string& emp, rt::REAL denomina) const {
-    return " EMPLEADO " + emp + " LOC:DIAS " + plain(LOC_DIAS) + " LOC:HORASFIN " + std::to_string(LOC_HORASFIN) +
-           " Glo:Denomina " + plain(denomina) + " LOC:VALOR " + plain(LOC_VALOR) + " LOC:SAL_PRO " +
-           plain(LOC_SAL_PRO);
+    return " EMPLEADO " + emp + " LOC:DIAS " + RunLogNumber(LOC_DIAS) + " LOC:HORASFIN " +
+           std::to_string(LOC_HORASFIN) + " Glo:Denomina " + RunLogNumber(denomina) + " LOC:VALOR " +
+           RunLogNumber(LOC_VALOR) + " LOC:SAL_PRO " + RunLogNumber(LOC_SAL_PRO);
   }
 
   bool PrintEmployee() {
@@ -253,8 +224,9 @@ class RptPromedio final : public ClassifiedReport<StandardReport> {
 
   void FillExportColumns() override {
     static const std::vector<ExportColumn> columns = {
-        {"Rompimiento", "@S20"}, {"Empleado", "@s20"},      {"Apellido  Nombre", "@S20"}, {"Total Horas", "@n-14"},
-        {"Total Valor", "@n14.2"}, {"Promedio", "@n10.2"}, {"Dias", "@n8"}};
+        {"Rompimiento", "@S20"},  {"Empleado", "@s20"},      {"Apellido  Nombre", "@S20"},
+        {"Total Horas", "@n-14"}, {"Total Valor", "@n14.2"}, {"Promedio", "@n10.2"},
+        {"Dias", "@n8"}};
     Export().FillExportColumns(columns, "Detalles del Salario Promedio");
   }
 };

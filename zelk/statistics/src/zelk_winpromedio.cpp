@@ -3,6 +3,7 @@
 // employee and period ranges. "Informe" checks the six values, lets the user choose the
 // classification, builds the selection and runs ZELK:RPTPROMEDIO under the run log.
 #include <string>
+#include <tuple>
 
 #include "foska/foska.h"
 #include "pasko/pasko.h"
@@ -40,10 +41,10 @@ const DialogSpec& winpromedio_form() {
     s.procedure_key = "Zelk:WinPromedio";
     s.procedure = "ZELK:WINPROMEDIO";
     s.module = "ZELK101";
-    s.control_names = {"?glo:agrupa",   "?CallLookup:4", "?glo:agrupa_hr", "?CallLookup:5", "?glo:denomina",
-                       "?GLO:TIPO_NOM", "?GLO:CLASE_NOM", "?CallLookup",   "?GLO:E_D",      "?CallLookup:6",
-                       "?GLO:E_H",      "?CallLookup:7", "?glo:ano_d",     "?glo:mes_d",    "?glo:prd_d",
-                       "?CallLookup:2", "?glo:ano_h",    "?glo:mes_h",     "?glo:Prd_h",    "?CallLookup:3",
+    s.control_names = {"?glo:agrupa",   "?CallLookup:4",  "?glo:agrupa_hr", "?CallLookup:5", "?glo:denomina",
+                       "?GLO:TIPO_NOM", "?GLO:CLASE_NOM", "?CallLookup",    "?GLO:E_D",      "?CallLookup:6",
+                       "?GLO:E_H",      "?CallLookup:7",  "?glo:ano_d",     "?glo:mes_d",    "?glo:prd_d",
+                       "?CallLookup:2", "?glo:ano_h",     "?glo:mes_h",     "?glo:Prd_h",    "?CallLookup:3",
                        "?Button4",      "?Close"};
     s.close_button = "?CLOSE";
     s.relate_file = "ACU";
@@ -53,9 +54,14 @@ const DialogSpec& winpromedio_form() {
     s.lists[3] = telvin::NOM_SLCNOM;
     s.lists[4] = s.lists[5] = foska::FSK_SLCEMPN;
     s.lists[6] = s.lists[7] = telvin::NOM_SLCCPR1;
-    for (auto [entry, button] : {std::pair{"?GLO:AGRUPA", "?CALLLOOKUP:4"}, std::pair{kHoursEntry, kHoursButton}})
-      s.file_lookups.push_back(
-          {.entry = entry, .button = button, .list = 1, .file = "AGC", .key = "AGC:AGCLLAVE", .key_field = "AGC:AGRUPACION"});
+    for (auto [entry, button] :
+         {std::pair{"?GLO:AGRUPA", "?CALLLOOKUP:4"}, std::pair{kHoursEntry, kHoursButton}})
+      s.file_lookups.push_back({.entry = entry,
+                                .button = button,
+                                .list = 1,
+                                .file = "AGC",
+                                .key = "AGC:AGCLLAVE",
+                                .key_field = "AGC:AGRUPACION"});
     AddPayrollLookup(s, "?CALLLOOKUP", 3);
     // A last employee below the first one takes the first one.
     s.file_lookups.push_back({.entry = "?GLO:E_D",
@@ -72,20 +78,15 @@ const DialogSpec& winpromedio_form() {
                               .key = "EMP:EMPLLAVE",
                               .key_field = "EMP:EMPLEADO"});
     // The periods of the window's payroll: the year looked up, month and period from the row.
-    s.file_lookups.push_back({.entry = kFirstYear,
-                              .button = kFirstButton,
-                              .list = 6,
-                              .file = "CPR",
-                              .key = "CPR:CPRLLAVE",
-                              .key_field = "CPR:ANO",
-                              .dependents = {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}}});
-    s.file_lookups.push_back({.entry = kLastYear,
-                              .button = kLastButton,
-                              .list = 6,
-                              .file = "CPR",
-                              .key = "CPR:CPRLLAVE",
-                              .key_field = "CPR:ANO",
-                              .dependents = {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}});
+    for (auto [year, button, mes, prd] : {std::tuple{kFirstYear, kFirstButton, "GLO:MES_D", "GLO:PRD_D"},
+                                          std::tuple{kLastYear, kLastButton, "GLO:MES_H", "GLO:PRD_H"}})
+      s.file_lookups.push_back({.entry = year,
+                                .button = button,
+                                .list = 6,
+                                .file = "CPR",
+                                .key = "CPR:CPRLLAVE",
+                                .key_field = "CPR:ANO",
+                                .dependents = {{mes, "CPR:MES"}, {prd, "CPR:PERIODO"}}});
     return s;
   }();
   return form;
@@ -155,7 +156,9 @@ class WinPromedio final : public DialogManager {
   // becomes the first one.
   void FirstPeriodTaken() {
     GLO_F_D = CPR.F_INI;
-    auto below = [](const auto& h, const auto& d) { return rt::compare_padded(h.get().view(), d.get().view()) < 0; };
+    auto below = [](const auto& h, const auto& d) {
+      return rt::compare_padded(h.get().view(), d.get().view()) < 0;
+    };
     if (below(GLO_ANO_H, GLO_ANO_D) && below(GLO_MES_H, GLO_MES_D) && below(GLO_PRD_H, GLO_PRD_D)) {
       GLO_ANO_H = GLO_ANO_D.get();
       GLO_MES_H = GLO_MES_D.get();
@@ -178,9 +181,9 @@ class WinPromedio final : public DialogManager {
 
   void Informe() {
     Update();
-    const int failed = ValidateAverageSalary({GLO_AGRUPA.get().str(), GLO_AGRUPA_HR.get().str(),
-                                              GLO_E_D.get().str(), GLO_E_H.get().str(), GLO_DENOMINA.get(),
-                                              GLO_F_D.get(), GLO_F_H.get()});
+    const int failed =
+        ValidateAverageSalary({GLO_AGRUPA.get().str(), GLO_AGRUPA_HR.get().str(), GLO_E_D.get().str(),
+                               GLO_E_H.get().str(), GLO_DENOMINA.get(), GLO_F_D.get(), GLO_F_H.get()});
     if (failed != 0) {
       Message(rt::ui::MessageBox{"Diligencie Campos de la Pantalla ", "Revise " + std::to_string(failed),
                                  rt::ui::Icon::None, rt::ui::ButtonOk});

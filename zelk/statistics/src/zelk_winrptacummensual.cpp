@@ -36,15 +36,15 @@ const DialogSpec& winrptacummensual_form() {
     s.procedure_key = "Zelk:WinRptAcumMensual";
     s.procedure = "ZELK:WINRPTACUMMENSUAL";
     s.module = "ZELK102";
-    s.control_names = {"?GLO:ANOFIN", "?GLO:MESFIN", "?Button4", "?GLO:E_D",      "?CallLookup",
+    s.control_names = {"?GLO:ANOFIN", "?GLO:MESFIN",   "?Button4",  "?GLO:E_D",      "?CallLookup",
                        "?GLO:E_H",    "?CallLookup:2", "?OkButton", "?GLO:NROMESES", "?CancelButton"};
     s.close_button = "?CANCELBUTTON";
     s.resizer = false;
     s.relate_file = "VSV";
     // The report's accumulation describes its values from the code and structure tables.
-    s.use_files = {"AGC", "ARE", "BCO", "CTB", "DPT", "REL", "TUR", "WDUM", "WQBS", "EMP", "CCO", "BCU", "DTR",
-                   "NOM", "OFI", "DTS", "RSI", "BCT", "TRC", "DTX", "HSL", "CAD", "CPT", "TNM", "CNM", "EMPM",
-                   "CPR", "CCF"};
+    s.use_files = {"AGC", "ARE", "BCO", "CTB", "DPT", "REL",  "TUR", "WDUM", "WQBS", "EMP",
+                   "CCO", "BCU", "DTR", "NOM", "OFI", "DTS",  "RSI", "BCT",  "TRC",  "DTX",
+                   "HSL", "CAD", "CPT", "TNM", "CNM", "EMPM", "CPR", "CCF"};
     s.lists[1] = s.lists[2] = foska::FSK_SLCEMP;
     s.file_lookups.push_back({.entry = "?GLO:E_D",
                               .button = kFirstEmployeeButton,
@@ -99,8 +99,8 @@ class WinRptAcumMensual final : public DialogManager {
 
   // The trace level, and thirteen months; every other value is what the last run left.
   void PrimeWindow() override {
-    const std::string level = pasko::LEERVSV("Zelf:RptAcuMensual", 0,
-                                             "Visualizar Generacion de Informes Acumulado Mensual", "Numerica", "0");
+    const std::string level = pasko::LEERVSV(
+        "Zelf:RptAcuMensual", 0, "Visualizar Generacion de Informes Acumulado Mensual", "Numerica", "0");
     LOC_DEBUG = static_cast<rt::BYTE>(rt::parse_number(rt::clip(level)).value_or(0));
     GLO_NROMESES = 13;
     window()->display();
@@ -172,7 +172,8 @@ const ProcedureRegistration registration{"ZELK:WINRPTACUMMENSUAL", [](std::strin
                                            rt::BYTE debug = 0;
                                            rt::Bindings vars;
                                            vars.bind_value("LOC:DEBUG", debug);
-                                           RunDialog<WinRptAcumMensual>(winrptacummensual_form(), vars, debug);
+                                           RunDialog<WinRptAcumMensual>(winrptacummensual_form(), vars,
+                                                                        debug);
                                          }};
 
 }  // namespace

@@ -1,9 +1,10 @@
 // What the average-salary calculation decides by itself: the window's checks and the days of an
 // employee's range on either calendar.
+#include "zelk/average_salary.h"
+
 #include <gtest/gtest.h>
 
 #include "rt/date.h"
-#include "zelk/average_salary.h"
 
 namespace {
 
@@ -36,10 +37,8 @@ TEST(AverageDays, TheCommercialCalendarCountsThirtyDaysAMonthAndTheDaysAsTheyAre
     rt::LONG from, to;
     rt::LONG commercial, calendar;
   } cases[] = {
-      {d(2024, 1, 1), d(2024, 1, 31), 31, 31},
-      {d(2024, 1, 1), d(2024, 2, 28), 58, 59},
-      {d(2024, 1, 31), d(2024, 2, 1), 1, 2},
-      {d(2023, 12, 15), d(2024, 1, 15), 31, 32},
+      {d(2024, 1, 1), d(2024, 1, 31), 31, 31}, {d(2024, 1, 1), d(2024, 2, 28), 58, 59},
+      {d(2024, 1, 31), d(2024, 2, 1), 1, 2},   {d(2023, 12, 15), d(2024, 1, 15), 31, 32},
       {d(2024, 3, 5), d(2024, 3, 5), 1, 1},
   };
   for (const Case& c : cases) {

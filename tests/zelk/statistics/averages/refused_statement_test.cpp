@@ -16,7 +16,8 @@ namespace {
 class RefusedEmployeeStatement : public zelktest::ModuleTest {};
 
 TEST_F(RefusedEmployeeStatement, IsCopiedAndToldWithTheTableAndTheStatement) {
-  const char* reports[][2] = {{"ZELK:RPTPROMEDIO", "Zelk:RptPromedio"}, {"ZELK:RPTACUMENSUAL", "Zelk:RptAcuMensual"}};
+  const char* reports[][2] = {{"ZELK:RPTPROMEDIO", "Zelk:RptPromedio"},
+                              {"ZELK:RPTACUMENSUAL", "Zelk:RptAcuMensual"}};
   add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
   vord55::GLO_DRIVERPEGAR = "||";
   vord55::GLO_FILTRADO = "EMP:NOSUCH = 'a:b'";
@@ -27,7 +28,10 @@ TEST_F(RefusedEmployeeStatement, IsCopiedAndToldWithTheTableAndTheStatement) {
     SCOPED_TRACE(procedure);
     grant(key);
     rt::ui::Script s;
-    s.window("Destino del Informe").choose("?KEP:DESTINO", "Archivo").type("?KEP:TMPFILE", dir->file("B")).press("?Aceptar");
+    s.window("Destino del Informe")
+        .choose("?KEP:DESTINO", "Archivo")
+        .type("?KEP:TMPFILE", dir->file("B"))
+        .press("?Aceptar");
     s.on_message("NOSUCH", rt::ui::ButtonIgnore);
     install(s);
     ASSERT_EQ(zelk::call_procedure(procedure), zelk::CallResult::Done);

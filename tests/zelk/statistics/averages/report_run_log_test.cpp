@@ -30,9 +30,13 @@ TEST_F(ReportRunLog, TheReportAloneKeepsItsOwnLogAndUnderAWindowAddsToItsLog) {
   grant("Zelk:RptPromedio");
   add("VSV", {{"IDVARIABLE", "Rpt:Logo"}});
   add("EMP", {{"EMPLEADO", "E001"}, {"APELLIDO", "Gómez"}, {"NOMBRE", "Ana"}});
-  for (const auto& [name, value] : {std::pair{"GLO:AGRUPA", "V1"}, {"GLO:AGRUPA_HR", ""}, {"GLO:DENOMINA", "30"},
-                                    {"GLO:F_D", "81450"}, {"GLO:F_H", "81480"},
-                                    {"GLO:FILTRADO", "EMP.EMPLEADO = 'E001'"}, {"GLO:ORDEN", "EMP.EMPLEADO"}})
+  for (const auto& [name, value] : {std::pair{"GLO:AGRUPA", "V1"},
+                                    {"GLO:AGRUPA_HR", ""},
+                                    {"GLO:DENOMINA", "30"},
+                                    {"GLO:F_D", "81450"},
+                                    {"GLO:F_H", "81480"},
+                                    {"GLO:FILTRADO", "EMP.EMPLEADO = 'E001'"},
+                                    {"GLO:ORDEN", "EMP.EMPLEADO"}})
     rt::Registry::global().find(name)->set_text(value);
   const std::string log = dir->file("RRU.TXT");
   const std::string incident = " Empleado E001 Gómez Ana sin acumulado Para agrupacion de valor V1";
@@ -44,13 +48,17 @@ TEST_F(ReportRunLog, TheReportAloneKeepsItsOwnLogAndUnderAWindowAddsToItsLog) {
     }
     const auto before = kep55::written_files();
     rt::ui::Script s;
-    s.window("Destino del Informe").choose("?KEP:DESTINO", "Archivo").type("?KEP:TMPFILE", dir->file("B")).press("?Aceptar");
+    s.window("Destino del Informe")
+        .choose("?KEP:DESTINO", "Archivo")
+        .type("?KEP:TMPFILE", dir->file("B"))
+        .press("?Aceptar");
     install(s);
     ASSERT_EQ(zelk::call_procedure("ZELK:RPTPROMEDIO"), zelk::CallResult::Done);
     EXPECT_EQ(vord55::Relate_RRU.IsOpen(), window);
     vord55::Relate_RRU.Close();
-    const std::vector<std::string> expected =
-        window ? std::vector<std::string>{" una linea anterior", incident} : std::vector<std::string>{incident};
+    const std::vector<std::string> expected = window
+                                                  ? std::vector<std::string>{" una linea anterior", incident}
+                                                  : std::vector<std::string>{incident};
     EXPECT_EQ(lines(log), expected);
     const auto written = kep55::written_files();
     EXPECT_EQ(std::count(written.begin(), written.end(), log) - std::count(before.begin(), before.end(), log),

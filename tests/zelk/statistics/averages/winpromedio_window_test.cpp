@@ -9,7 +9,8 @@
 
 #include "rt/date.h"
 #include "rt/picture.h"
-#include "salpro/support/run_log_fixture.h"
+#include "support/logged_window.h"
+#include "support/qcl.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
 #include "zelk/procedures.h"
@@ -21,13 +22,14 @@ using rt::ui::Script;
 constexpr const char* kTitle = "Cálculo de Salarios Promedios";
 constexpr const char* kSelector = "Seleccion de Campos de Clasificacion";
 
-class WinPromedioTest : public zelktest::RunLogFixture {
+class WinPromedioTest : public zelktest::LoggedWindowTest {
  protected:
   void SetUp() override {
-    RunLogFixture::SetUp();
+    LoggedWindowTest::SetUp();
     for (const char* p : {"Zelk:WinPromedio", "Zelk:RptPromedio", "Zelk:WinCla", "Zelk:FrmQCL"}) grant(p);
-    for (const char* g : {"GLO:AGRUPA", "GLO:AGRUPA_HR", "GLO:E_D", "GLO:E_H", "GLO:TIPO_NOM", "GLO:CLASE_NOM",
-                          "GLO:ANO_D", "GLO:MES_D", "GLO:PRD_D", "GLO:ANO_H", "GLO:MES_H", "GLO:PRD_H"})
+    for (const char* g :
+         {"GLO:AGRUPA", "GLO:AGRUPA_HR", "GLO:E_D", "GLO:E_H", "GLO:TIPO_NOM", "GLO:CLASE_NOM", "GLO:ANO_D",
+          "GLO:MES_D", "GLO:PRD_D", "GLO:ANO_H", "GLO:MES_H", "GLO:PRD_H"})
       set(g, "");
     for (const char* g : {"GLO:DENOMINA", "GLO:F_D", "GLO:F_H", "GLO:CALRET"}) set(g, "0");
     vord55::GLO_QCL.free();
@@ -41,35 +43,44 @@ class WinPromedioTest : public zelktest::RunLogFixture {
     period("2024", "01", "2024-01-01", "2024-01-31");
     period("2024", "03", "2024-03-01", "2024-03-31");
     for (const char* e : {"E001", "E002"})
-      add("EMP", {{"EMPLEADO", e}, {"APELLIDO", "Gómez"}, {"NOMBRE", e}, {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"},
+      add("EMP", {{"EMPLEADO", e},
+                  {"APELLIDO", "Gómez"},
+                  {"NOMBRE", e},
+                  {"TIPO_NOM", "01"},
+                  {"CLASE_NOM", "M1"},
                   {"F_ANTIGUEDAD", "2020-01-01"}});
-    add("ACU", {{"EMPLEADO", "E001"}, {"CONCEPTO", "0001"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", "01"},
-                {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"VALOR", "3100"}});
-    add("ACU", {{"EMPLEADO", "E001"}, {"CONCEPTO", "0002"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", "01"},
-                {"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"HORAS", "155.5"}});
-  }
-  void TearDown() override {
-    vord55::GLO_QCL.free();
-    RunLogFixture::TearDown();
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0001"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"VALOR", "3100"}});
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0002"},
+                {"ANO", "2024"},
+                {"MES", "01"},
+                {"PERIODO", "01"},
+                {"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"HORAS", "155.5"}});
   }
   void period(const char* ano, const char* mes, const char* f_ini, const char* f_fin) {
-    add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", ano}, {"MES", mes}, {"PERIODO", "01"},
-                {"F_INI", f_ini}, {"F_FIN", f_fin}, {"ESTADO", "C"}});
+    add("CPR", {{"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"ANO", ano},
+                {"MES", mes},
+                {"PERIODO", "01"},
+                {"F_INI", f_ini},
+                {"F_FIN", f_fin},
+                {"ESTADO", "C"}});
   }
-  static void set(const char* name, const std::string& value) { rt::Registry::global().find(name)->set_text(value); }
-  static std::string global(const char* name) { return rt::clip(rt::Registry::global().find(name)->text()); }
   rt::BYTE run(Script& s) {
-    install(s);
-    EXPECT_EQ(zelk::call_procedure("ZELK:WINPROMEDIO"), zelk::CallResult::Done);
-    EXPECT_TRUE(headless->errors().empty()) << headless->errors().front();
+    LoggedWindowTest::run(s, "ZELK:WINPROMEDIO");
     return rt::GLOBALRESPONSE.get();
   }
   rt::ui::WindowView view() const { return *headless->last_view(kTitle); }
-  std::vector<std::string> boxes() const {
-    std::vector<std::string> out;
-    for (const auto& m : headless->messages()) out.push_back(m.request.box.text + "/" + m.request.box.caption);
-    return out;
-  }
   // Every value the checks ask for: the two groupings, the employees and January 2024.
   static void fill() {
     set("GLO:AGRUPA", "V1");
@@ -89,15 +100,19 @@ TEST_F(WinPromedioTest, ControlsAreNumberedAsTheWindowUsesThem) {
   EXPECT_EQ(run(s), rt::RequestCancelled);
   const auto v = view();
   ASSERT_EQ(v.controls.size(), 41u);
-  const std::pair<int, const char*> named[] = {
-      {1, "?GROUP1"},           {3, "?GLO:AGRUPA"},   {6, "?GLO:AGRUPA_HR"}, {9, "?GLO:AGRUPA_HR:PROMPT"},
-      {10, "?GLO:CALRET"},      {14, "?GLO:DENOMINA:PROMPT"}, {15, "?GLO:DENOMINA"}, {18, "?GLO:TIPO_NOM"},
-      {20, "?CALLLOOKUP"},      {24, "?GLO:E_D"},     {26, "?GLO:E_H"},      {29, "?GLO:ANO_D"},
-      {36, "?CALLLOOKUP:3"},    {37, "?GLO:F_D"},     {38, "?GLO:F_H"},      {39, "?GLO:TREG"},
-      {40, "?BUTTON4"},         {41, "?CLOSE"}};
-  for (const auto& [n, name] : named) EXPECT_EQ(rt::upper(v.controls[static_cast<std::size_t>(n - 1)].name), name) << n;
+  const std::pair<int, const char*> named[] = {{1, "?GROUP1"},        {3, "?GLO:AGRUPA"},
+                                               {6, "?GLO:AGRUPA_HR"}, {9, "?GLO:AGRUPA_HR:PROMPT"},
+                                               {10, "?GLO:CALRET"},   {14, "?GLO:DENOMINA:PROMPT"},
+                                               {15, "?GLO:DENOMINA"}, {18, "?GLO:TIPO_NOM"},
+                                               {20, "?CALLLOOKUP"},   {24, "?GLO:E_D"},
+                                               {26, "?GLO:E_H"},      {29, "?GLO:ANO_D"},
+                                               {36, "?CALLLOOKUP:3"}, {37, "?GLO:F_D"},
+                                               {38, "?GLO:F_H"},      {39, "?GLO:TREG"},
+                                               {40, "?BUTTON4"},      {41, "?CLOSE"}};
+  for (const auto& [n, name] : named)
+    EXPECT_EQ(rt::upper(v.controls[static_cast<std::size_t>(n - 1)].name), name) << n;
   EXPECT_FALSE(v.find("?GLO:DENOMINA")->hidden);  // the opening leaves the denominator shown
-  EXPECT_EQ(vord55::GLO_QCPR.records(), 0u);       // the calendar is freed with the window
+  EXPECT_EQ(vord55::GLO_QCPR.records(), 0u);      // the calendar is freed with the window
 }
 
 TEST_F(WinPromedioTest, WithoutPayrollPeriodsTheWindowDoesNotOpen) {
@@ -167,13 +182,7 @@ TEST_F(WinPromedioTest, InformeNamesTheHighestMissingValueAndRunsNothing) {
 
 TEST_F(WinPromedioTest, ACancelledSelectorRunsNothingAndForgetsTheClassification) {
   fill();
-  vord55::GLO_QCL.with([](auto& q) {
-    q.clear();
-    q.buffer.CNS = 1;
-    q.buffer.CLASIFICA = "Area";
-    q.buffer.CAMPO = "EMP.AREA";
-    q.add();
-  });
+  zelktest::preset_qcl({zelktest::qcl_entry(1, "Area", "EMP.AREA")});
   Script s;
   s.window(kTitle).press("?BUTTON4").press("?CLOSE");
   s.window(kSelector).press("?CANCEL");
@@ -190,17 +199,14 @@ TEST_F(WinPromedioTest, ACancelledSelectorRunsNothingAndForgetsTheClassification
 // the bar is back at 0 and the denominator holds the last whole hours.
 TEST_F(WinPromedioTest, InformeRunsTheReportUnderTheRunLog) {
   fill();
-  vord55::GLO_QCL.with([](auto& q) {
-    q.clear();
-    q.buffer.CNS = 1;
-    q.buffer.CLASIFICA = "Area";
-    q.buffer.CAMPO = "ACU.AREA";
-    q.add();
-  });
+  zelktest::preset_qcl({zelktest::qcl_entry(1, "Area", "ACU.AREA")});
   Script s;
   s.window(kTitle).press("?BUTTON4").press("?CLOSE");
   s.window(kSelector).press("?BUTTON3");
-  s.window("Destino del Informe").choose("?KEP:DESTINO", "Archivo").type("?KEP:TMPFILE", dir->file("B")).press("?Aceptar");
+  s.window("Destino del Informe")
+      .choose("?KEP:DESTINO", "Archivo")
+      .type("?KEP:TMPFILE", dir->file("B"))
+      .press("?Aceptar");
   run(s);
   EXPECT_EQ(boxes(), std::vector<std::string>{"No Indico Clasificacion/! atencion"});  // the selector's own
   vord55::GLO_QCL.with([](auto& q) {
@@ -208,13 +214,14 @@ TEST_F(WinPromedioTest, InformeRunsTheReportUnderTheRunLog) {
     for (const auto& e : q.rows()) EXPECT_EQ(e.CAMPO.clip().rfind("EMP.", 0), 0u) << e.CAMPO.clip();
   });
   EXPECT_EQ(lines(dir->file("B.syt")),
-            std::vector<std::string>{"E001,Gómez E001,000000000000155,000000003100.00,000000000160.00,000000000000031,"});
+            std::vector<std::string>{
+                "E001,Gómez E001,000000000000155,000000003100.00,000000000160.00,000000000000031,"});
   const std::string log = dir->file("RRU.TXT");
-  EXPECT_EQ(lines(log),
-            (std::vector<std::string>{
-                "Para el proceso de Generación de Promedio Zelk:WinPromedio " + rt::format_picture("d6.", rt::today()),
-                "        El Usuario ana De la Empresa Empresa de Prueba S.A.",
-                " Empleado E002 Gómez E002 sin acumulado Para agrupacion de valor V1"}));
+  EXPECT_EQ(lines(log), (std::vector<std::string>{
+                            "Para el proceso de Generación de Promedio Zelk:WinPromedio " +
+                                rt::format_picture("d6.", rt::today()),
+                            "        El Usuario ana De la Empresa Empresa de Prueba S.A.",
+                            " Empleado E002 Gómez E002 sin acumulado Para agrupacion de valor V1"}));
   EXPECT_EQ(opened(), std::vector<std::string>{log});
   EXPECT_EQ(global("GLO:TREG"), "0");
   EXPECT_EQ(view().find("?GLO:TREG")->progress, 0.0);

@@ -11,6 +11,7 @@
 #include "pasko/pasko.h"
 #include "rt/date.h"
 #include "rt/picture.h"
+#include "support/qcl.h"
 #include "vord55/tables_work.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
@@ -48,8 +49,8 @@ class MonthlyTest : public zelktest::ModuleTest {
     zelk::QRT.free();
     zelk::QRC.free();
     zelk::QRCP.free();
-    for (rt::data::FileManager* f : {&Access_NOM, &Access_REL, &Access_RSI, &Access_CCF, &Access_OFI, &Access_CTB,
-                                     &Access_DTR, &Access_DTS, &Access_DTX, &Access_CPR})
+    for (rt::data::FileManager* f : {&Access_NOM, &Access_REL, &Access_RSI, &Access_CCF, &Access_OFI,
+                                     &Access_CTB, &Access_DTR, &Access_DTS, &Access_DTX, &Access_CPR})
       ASSERT_TRUE(f->Open().ok());
     ASSERT_TRUE(Relate_RRU.Open().ok());
   }
@@ -59,19 +60,15 @@ class MonthlyTest : public zelktest::ModuleTest {
     ModuleTest::TearDown();
   }
   static void entry(long cns, const char* name, const char* campo) {
-    GLO_QCL.with([&](auto& q) {
-      q.clear();
-      q.buffer.CNS = cns;
-      q.buffer.CLASIFICA = name;
-      q.buffer.CAMPO = campo;
-      q.buffer.ORD_CNS = cns;
-      q.buffer.ORD_CLASIFICA = name;
-      q.add();
-    });
+    zelktest::preset_qcl([&] {
+      auto rows = zelktest::qcl_rows();
+      rows.push_back(zelktest::qcl_entry(cns, name, campo));
+      return rows;
+    }());
   }
   // One accumulated row of the employee in the buffers, as the report hands it over.
-  static void row(const char* empleado, const char* area, const char* dpto, const char* concepto, const char* ano,
-                  const char* mes, double valor) {
+  static void row(const char* empleado, const char* area, const char* dpto, const char* concepto,
+                  const char* ano, const char* mes, double valor) {
     Access_EMP.clear();
     EMP.EMPLEADO = empleado;
     EMP.APELLIDO = "Apellido";
@@ -99,8 +96,13 @@ class MonthlyTest : public zelktest::ModuleTest {
 
 TEST_F(MonthlyTest, AMonthWithoutCalendarRowsIsTakenWhole) {
   auto cpr = [&](const char* tipo, const char* mes, const char* f_ini, const char* f_fin) {
-    add("CPR", {{"TIPO_NOM", tipo}, {"CLASE_NOM", "01"}, {"ANO", "2019"}, {"MES", mes}, {"PERIODO", "01"},
-                {"F_INI", f_ini}, {"F_FIN", f_fin}});
+    add("CPR", {{"TIPO_NOM", tipo},
+                {"CLASE_NOM", "01"},
+                {"ANO", "2019"},
+                {"MES", mes},
+                {"PERIODO", "01"},
+                {"F_INI", f_ini},
+                {"F_FIN", f_fin}});
   };
   cpr("01", "01", "2019-01-03", "2019-01-31");
   cpr("02", "01", "2019-01-02", "2019-01-16");
@@ -118,11 +120,12 @@ TEST_F(MonthlyTest, AMonthWithoutCalendarRowsIsTakenWhole) {
     zelk::GLO_ANOFIN = c.anofin;
     zelk::GLO_MESFIN = c.mesfin;
     ASSERT_TRUE(zelk::ComputePeriodDates(true));
-    EXPECT_EQ(rt::format_picture("d6.", GLO_F_INICIAL.get()) + " " + rt::format_picture("d6.", GLO_F_FINAL.get()),
-              c.dates);
+    EXPECT_EQ(
+        rt::format_picture("d6.", GLO_F_INICIAL.get()) + " " + rt::format_picture("d6.", GLO_F_FINAL.get()),
+        c.dates);
   }
   EXPECT_EQ(log(), (std::vector<std::string>{" FECHA INICIAL 02.01.2019 FECHA FINAL 30.06.2019",
-                                              " FECHA INICIAL 01.02.2019 FECHA FINAL 31.12.2019"}));
+                                             " FECHA INICIAL 01.02.2019 FECHA FINAL 31.12.2019"}));
 }
 
 TEST_F(MonthlyTest, EachClassificationIsDescribedFromItsOwnTable) {
@@ -237,29 +240,37 @@ TEST_F(MonthlyTest, AtTraceLevelTwoEveryStepIsALine) {
   ASSERT_EQ(added.size(), 9u);          // seven for the row, one per level
   ASSERT_EQ(all.size(), 9u + 9u + 4u);  // a dropped row: two, and one per level
   const std::string zeros12 =
-      " QRT:GRVAL:VAL3  0 QRT:GRVAL:VAL4  0 QRT:GRVAL:VAL5  0 QRT:GRVAL:VAL6  0 QRT:GRVAL:VAL7  0 QRT:GRVAL:VAL8  0"
+      " QRT:GRVAL:VAL3  0 QRT:GRVAL:VAL4  0 QRT:GRVAL:VAL5  0 QRT:GRVAL:VAL6  0 QRT:GRVAL:VAL7  0 "
+      "QRT:GRVAL:VAL8  0"
       " QRT:GRVAL:VAL9  0 QRT:GRVAL:VAL10 0 QRT:GRVAL:VAL11 0 QRT:GRVAL:VAL12 0 QRT:GRVAL:VAL13 0";
   EXPECT_EQ(added[0], " Inicia rompimiento para empleado E001");
   EXPECT_EQ(added[1], " QCL para empleado E001 loc:campoO EMP:AREA Clip(qcl:campo) EMP:AREA LOC:CAMPOT A1");
   EXPECT_EQ(added[2],
             " QCL para empleado E001 loc:campoO EMP:AREA&EMP:DPTO Clip(qcl:campo) EMP:DPTO LOC:CAMPOT D5");
-  EXPECT_EQ(added[3],
-            " Para empleado E001 QRT LOC:CAMPOT D5 GLO:DESCPMTO  ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
-            " ACU:EMPLEADO E001 PERIODO ACU 201902 VALOR 100 PERIODO 201902");
-  EXPECT_EQ(added[4], " ADD QRT CAMPO D5 CONCEPTO 0100 QRT:DESCRIPT  EMPLEADO E001 PERIODO ACU 201902 PERIODO 201902"
-                      " POSICION 2 VALOR 100 QRT:GRVAL:VAL1  0 QRT:GRVAL:VAL2  100" +
-                          zeros12 + " QRT:GRVAL:TOTAL 100");
-  EXPECT_EQ(added[5], " Para empleado E001 GRABA QRC LOC:CAMPOT D5 LOC:DESCPMTO  PERIODO ACU 201902 VALOR 100");
-  EXPECT_EQ(added[6].substr(0, 72), " ADD QRC CAMPO D5 DESCRIPCION  PERIODO ACU 201902 PERIODO 201902 POSICIO");
-  EXPECT_EQ(added[7], " Para empleado E001 GRABA QRCP LOC:CAMPOT D5 ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
-                      " PERIODO ACU 201902 VALOR 100 PERIODO 201902");
+  EXPECT_EQ(
+      added[3],
+      " Para empleado E001 QRT LOC:CAMPOT D5 GLO:DESCPMTO  ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
+      " ACU:EMPLEADO E001 PERIODO ACU 201902 VALOR 100 PERIODO 201902");
+  EXPECT_EQ(added[4],
+            " ADD QRT CAMPO D5 CONCEPTO 0100 QRT:DESCRIPT  EMPLEADO E001 PERIODO ACU 201902 PERIODO 201902"
+            " POSICION 2 VALOR 100 QRT:GRVAL:VAL1  0 QRT:GRVAL:VAL2  100" +
+                zeros12 + " QRT:GRVAL:TOTAL 100");
+  EXPECT_EQ(added[5],
+            " Para empleado E001 GRABA QRC LOC:CAMPOT D5 LOC:DESCPMTO  PERIODO ACU 201902 VALOR 100");
+  EXPECT_EQ(added[6].substr(0, 72),
+            " ADD QRC CAMPO D5 DESCRIPCION  PERIODO ACU 201902 PERIODO 201902 POSICIO");
+  EXPECT_EQ(added[7],
+            " Para empleado E001 GRABA QRCP LOC:CAMPOT D5 ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
+            " PERIODO ACU 201902 VALOR 100 PERIODO 201902");
   EXPECT_EQ(added[8].substr(0, 34), " ADD QRCP CAMPO D5 CONCEPTO 0100 D");
-  EXPECT_EQ(all[13], " PUT QRT CAMPO D5 CONCEPTO 0100 QRT:DESCRIPT  EMPLEADO E001 PERIODO ACU 201902 PERIODO 201902"
-                     " POSICION 2 VALOR 50.5 QRT:GRVAL:VAL1  0 QRT:GRVAL:VAL2  150.5" +
-                         zeros12 + " QRT:GRVAL:TOTAL 150.5");
-  EXPECT_EQ(all.back(),
-            " Para empleado E001 QRT LOC:CAMPOT D5 GLO:DESCPMTO  ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
-            " ACU:EMPLEADO E001 PERIODO ACU 201905 VALOR 1 PERIODO");
+  EXPECT_EQ(all[13],
+            " PUT QRT CAMPO D5 CONCEPTO 0100 QRT:DESCRIPT  EMPLEADO E001 PERIODO ACU 201902 PERIODO 201902"
+            " POSICION 2 VALOR 50.5 QRT:GRVAL:VAL1  0 QRT:GRVAL:VAL2  150.5" +
+                zeros12 + " QRT:GRVAL:TOTAL 150.5");
+  EXPECT_EQ(
+      all.back(),
+      " Para empleado E001 QRT LOC:CAMPOT D5 GLO:DESCPMTO  ACU:CONCEPTO 0100 CPT:DESCRIPCION Concepto 0100"
+      " ACU:EMPLEADO E001 PERIODO ACU 201905 VALOR 1 PERIODO");
 }
 
 }  // namespace

@@ -24,8 +24,12 @@ class MonthlyTwoThreads : public zelktest::ModuleTest {
     grant("Zelk:RptAcuMensual");
     vord55::GLO_DRIVERPEGAR = "||";
     const std::pair<const char*, const char*> globals[] = {
-        {"GLO:ANOFIN", "2024"},  {"GLO:MESFIN", "06"}, {"GLO:NROMESES", "6"}, {"GLO:ANOINI", "2024"},
-        {"GLO:MESINI", "01"},    {"GLO:CTROL_ANT", "0"},
+        {"GLO:ANOFIN", "2024"},
+        {"GLO:MESFIN", "06"},
+        {"GLO:NROMESES", "6"},
+        {"GLO:ANOINI", "2024"},
+        {"GLO:MESINI", "01"},
+        {"GLO:CTROL_ANT", "0"},
         {"GLO:FILTRADO", "EMP.EMPLEADO >= 'E100' AND EMP.EMPLEADO <= 'E199'"},
         {"GLO:ORDEN", "EMP.AREA,EMP.EMPLEADO"}};
     for (const auto& [name, value] : globals) rt::Registry::global().find(name)->set_text(value);
@@ -42,10 +46,17 @@ class MonthlyTwoThreads : public zelktest::ModuleTest {
     add("CPT", {{"CONCEPTO", "0200"}, {"DESCRIPCION", "Bono"}});
     for (int e = 1; e <= 30; ++e) {
       const std::string emp = "E" + std::to_string(100 + e);
-      add("EMP", {{"EMPLEADO", emp}, {"APELLIDO", "Apellido"}, {"NOMBRE", emp}, {"AREA", "A" + std::to_string(e % 3)}});
+      add("EMP", {{"EMPLEADO", emp},
+                  {"APELLIDO", "Apellido"},
+                  {"NOMBRE", emp},
+                  {"AREA", "A" + std::to_string(e % 3)}});
       for (const char* c : {"0100", "0200"})
         for (const char* m : {"01", "02", "03", "04", "05", "06"})
-          add("ACU", {{"EMPLEADO", emp}, {"CONCEPTO", c}, {"ANO", "2024"}, {"MES", m}, {"PERIODO", "01"},
+          add("ACU", {{"EMPLEADO", emp},
+                      {"CONCEPTO", c},
+                      {"ANO", "2024"},
+                      {"MES", m},
+                      {"PERIODO", "01"},
                       {"VALOR", std::to_string(e * 100 + 7)}});
     }
   }
@@ -60,7 +71,10 @@ class MonthlyTwoThreads : public zelktest::ModuleTest {
   void run(const std::vector<std::string>& bases, bool at_once) {
     rt::ui::Script s;
     for (const auto& b : bases)
-      s.window("Destino del Informe").choose("?KEP:DESTINO", "MetaFile").type("?KEP:TMPFILE", b).press("?Aceptar");
+      s.window("Destino del Informe")
+          .choose("?KEP:DESTINO", "MetaFile")
+          .type("?KEP:TMPFILE", b)
+          .press("?Aceptar");
     install(s);
     for (std::size_t i = 0; i < bases.size(); ++i) {
       ASSERT_EQ(zelk::start_procedure("ZELK:RPTACUMENSUAL"), zelk::CallResult::Done);

@@ -9,7 +9,8 @@
 #include "report_case.h"
 #include "rt/date.h"
 #include "rt/picture.h"
-#include "salpro/support/run_log_fixture.h"
+#include "support/logged_window.h"
+#include "support/qcl.h"
 #include "vord55/vord55.h"
 #include "zelk/globals.h"
 #include "zelk/procedures.h"
@@ -22,12 +23,14 @@ using rt::ui::Script;
 constexpr const char* kTitle = "Reporte Estadistico de Acumulados Mensual";
 constexpr const char* kSelector = "Seleccion de Campos de Clasificacion";
 
-class WinRptAcumMensualTest : public zelktest::RunLogFixture {
+class WinRptAcumMensualTest : public zelktest::LoggedWindowTest {
  protected:
   void SetUp() override {
-    RunLogFixture::SetUp();
-    for (const char* p : {"Zelk:WinRptAcumMensual", "Zelk:RptAcuMensual", "Zelk:WinCla", "Zelk:FrmQCL"}) grant(p);
-    for (const char* g : {"GLO:ANOFIN", "GLO:MESFIN", "GLO:ANOINI", "GLO:MESINI", "GLO:E_D", "GLO:E_H"}) set(g, "");
+    LoggedWindowTest::SetUp();
+    for (const char* p : {"Zelk:WinRptAcumMensual", "Zelk:RptAcuMensual", "Zelk:WinCla", "Zelk:FrmQCL"})
+      grant(p);
+    for (const char* g : {"GLO:ANOFIN", "GLO:MESFIN", "GLO:ANOINI", "GLO:MESINI", "GLO:E_D", "GLO:E_H"})
+      set(g, "");
     set("GLO:CTROL_ANT", "0");
     vord55::GLO_QCL.free();
     vord55::GLO_DRIVERPEGAR = "||";
@@ -37,27 +40,21 @@ class WinRptAcumMensualTest : public zelktest::RunLogFixture {
     add("CPT", {{"CONCEPTO", "0100"}, {"DESCRIPCION", "Sueldo"}});
     for (const char* e : {"E001", "E002"})
       add("EMP", {{"EMPLEADO", e}, {"APELLIDO", "Gómez"}, {"NOMBRE", e}, {"AREA", "A1"}});
-    add("ACU", {{"EMPLEADO", "E001"}, {"CONCEPTO", "0100"}, {"ANO", "2019"}, {"MES", "06"}, {"PERIODO", "01"},
+    add("ACU", {{"EMPLEADO", "E001"},
+                {"CONCEPTO", "0100"},
+                {"ANO", "2019"},
+                {"MES", "06"},
+                {"PERIODO", "01"},
                 {"VALOR", "250"}});
-    add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "M1"}, {"ANO", "2019"}, {"MES", "06"}, {"PERIODO", "01"},
-                {"F_INI", "2019-06-01"}, {"F_FIN", "2019-06-30"}});
+    add("CPR", {{"TIPO_NOM", "01"},
+                {"CLASE_NOM", "M1"},
+                {"ANO", "2019"},
+                {"MES", "06"},
+                {"PERIODO", "01"},
+                {"F_INI", "2019-06-01"},
+                {"F_FIN", "2019-06-30"}});
   }
-  void TearDown() override {
-    vord55::GLO_QCL.free();
-    RunLogFixture::TearDown();
-  }
-  static void set(const char* name, const std::string& value) { rt::Registry::global().find(name)->set_text(value); }
-  static std::string global(const char* name) { return rt::clip(rt::Registry::global().find(name)->text()); }
-  void run(Script& s) {
-    install(s);
-    EXPECT_EQ(zelk::call_procedure("ZELK:WINRPTACUMMENSUAL"), zelk::CallResult::Done);
-    EXPECT_TRUE(headless->errors().empty()) << headless->errors().front();
-  }
-  std::vector<std::string> boxes() const {
-    std::vector<std::string> out;
-    for (const auto& m : headless->messages()) out.push_back(m.request.box.text + "/" + m.request.box.caption);
-    return out;
-  }
+  void run(Script& s) { LoggedWindowTest::run(s, "ZELK:WINRPTACUMMENSUAL"); }
   static Scene& cut_off(Script& s, const char* date) {
     s.window("Calendario").type("?Fecha", date).press("?Aceptar");
     return s.window(kTitle).press("?BUTTON4");
@@ -74,13 +71,14 @@ TEST_F(WinRptAcumMensualTest, EveryOpeningSetsThirteenMonthsAndKeepsTheLastCutOf
   s.window(kTitle).press("?CANCELBUTTON");
   run(s);
   const auto v = *headless->last_view(kTitle);
-  const char* names[] = {"?STRING2",       "?LOC:DEBUG",           "?GLO:CTROL_ANT", "?GLO:NROMESES:PROMPT",
-                         "?GLO:NROMESES",  "?GLO:ANOFIN:PROMPT",   "?GLO:ANOFIN",    "?GLO:MESFIN",
-                         "?BUTTON4",       "?GLO:ANOINI",          "?GLO:MESINI",    "?GLO:E_D:PROMPT",
-                         "?GLO:E_D",       "?CALLLOOKUP",          "?GLO:E_H:PROMPT", "?GLO:E_H",
-                         "?CALLLOOKUP:2",  "?OKBUTTON",            "?CANCELBUTTON"};
+  const char* names[] = {"?STRING2",      "?LOC:DEBUG",         "?GLO:CTROL_ANT",  "?GLO:NROMESES:PROMPT",
+                         "?GLO:NROMESES", "?GLO:ANOFIN:PROMPT", "?GLO:ANOFIN",     "?GLO:MESFIN",
+                         "?BUTTON4",      "?GLO:ANOINI",        "?GLO:MESINI",     "?GLO:E_D:PROMPT",
+                         "?GLO:E_D",      "?CALLLOOKUP",        "?GLO:E_H:PROMPT", "?GLO:E_H",
+                         "?CALLLOOKUP:2", "?OKBUTTON",          "?CANCELBUTTON"};
   ASSERT_EQ(v.controls.size(), std::size(names));
-  for (std::size_t n = 0; n < std::size(names); ++n) EXPECT_EQ(rt::upper(v.controls[n].name), names[n]) << n + 1;
+  for (std::size_t n = 0; n < std::size(names); ++n)
+    EXPECT_EQ(rt::upper(v.controls[n].name), names[n]) << n + 1;
   EXPECT_EQ(v.find("?LOC:DEBUG")->value, "2");
   EXPECT_EQ(global("GLO:NROMESES"), "13");
   EXPECT_EQ(global("GLO:ANOFIN") + "/" + global("GLO:MESFIN"), "2019/06");
@@ -93,10 +91,13 @@ TEST_F(WinRptAcumMensualTest, TheFirstMonthFollowsTheCutOffAndTheMonthsTheColumn
     std::vector<std::string> boxes;  // on leaving the entry and on "&Informe"
   } cases[] = {
       {"6", "2019/01", {}},
-      {"14", "2018/06",
+      {"14",
+       "2018/06",
        {"Numero de meses mayor de 13, excede del limite/Por favor cambiar",
         "Numero de meses mayor de 13, excede del limite/Por favor cambiar"}},
-      {"0", "2018/06", {"Numero de meses menor de 1/Por favor cambiar", "Numero de meses menor de 1/Por favor cambiar"}},
+      {"0",
+       "2018/06",
+       {"Numero de meses menor de 1/Por favor cambiar", "Numero de meses menor de 1/Por favor cambiar"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.months);
@@ -152,7 +153,8 @@ TEST_F(WinRptAcumMensualTest, InformeNeedsACutOffAndAClassification) {
   } cases[] = {
       {false, nullptr, "Falta llenar el periodo de corte/Por Revise"},
       {true, "?CANCEL", "Proceso Cancelado/Atencion"},
-      {true, "?BUTTON3", "Este proceso necesita alguna Clasificacion, Por lo tanto Proceso Cancelado/Atencion"},
+      {true, "?BUTTON3",
+       "Este proceso necesita alguna Clasificacion, Por lo tanto Proceso Cancelado/Atencion"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -181,26 +183,28 @@ TEST_F(WinRptAcumMensualTest, InformeNeedsACutOffAndAClassification) {
 // the log, and the report, writing nothing into it, leaves it empty and unshown.
 TEST_F(WinRptAcumMensualTest, InformeRunsTheReportByTheChosenClassification) {
   add("VSV", {{"IDVARIABLE", "Zelf:RptAcuMensual"}, {"VALOR", "1"}});
-  vord55::GLO_QCL.with([](auto& q) {
-    q.clear();
-    q.buffer.CNS = 1;
-    q.buffer.CLASIFICA = "Area";
-    q.buffer.CAMPO = "ACU.AREA";
-    q.add();
-  });
+  zelktest::preset_qcl({zelktest::qcl_entry(1, "Area", "ACU.AREA")});
   set("GLO:E_D", "E001");
   set("GLO:E_H", "E002");
   Script s;
   cut_off(s, "15.06.2019").type("?GLO:NROMESES", "1").press("?OKBUTTON").press("?CANCELBUTTON");
   s.window(kSelector).choose("?LIST1", "Area").press("?BUTTON2").press("?BUTTON3");
-  s.window("Asignar Clasificacion").type("?QCL:CNS", "1").type("?QCL:DESDE", "A1").type("?QCL:HASTA", "A1").press("?BUTTON2");
-  s.window("Destino del Informe").choose("?KEP:DESTINO", "MetaFile").type("?KEP:TMPFILE", dir->file("B")).press("?Aceptar");
+  s.window("Asignar Clasificacion")
+      .type("?QCL:CNS", "1")
+      .type("?QCL:DESDE", "A1")
+      .type("?QCL:HASTA", "A1")
+      .press("?BUTTON2");
+  s.window("Destino del Informe")
+      .choose("?KEP:DESTINO", "MetaFile")
+      .type("?KEP:TMPFILE", dir->file("B"))
+      .press("?Aceptar");
   run(s);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(global("GLO:NRO_CLASIF"), "1");
   EXPECT_NE(global("GLO:FILTRADO").find("EMP.AREA  >= 'A1'"), std::string::npos);
   EXPECT_EQ(global("GLO:ORDEN"), "EMP.AREA,EMP.EMPLEADO");
-  EXPECT_EQ(rt::format_picture("d6.", vord55::GLO_F_INICIAL.get()) + " " + rt::format_picture("d6.", vord55::GLO_F_FINAL.get()),
+  EXPECT_EQ(rt::format_picture("d6.", vord55::GLO_F_INICIAL.get()) + " " +
+                rt::format_picture("d6.", vord55::GLO_F_FINAL.get()),
             "01.06.2019 30.06.2019");
   const auto page = zelktest::page_lines(dir->file("B001.wmf"), 1417);
   ASSERT_GE(page.size(), 2u);

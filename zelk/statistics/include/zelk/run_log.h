@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "rt/text.h"
 #include "rt/ui/display.h"
 #include "rt/ui/event.h"
 
@@ -26,6 +27,10 @@ void ResetRunLog();
 // is told once per run (a box; in web-host mode nothing may be shown) and the run goes on; the
 // answer is then false.
 bool AppendRunLog(std::string_view text);
+
+// How the lines write a date ("d6."; no date: nothing) and a REAL (its plain number).
+std::string RunLogDate(rt::LONG day);
+std::string RunLogNumber(double value);
 
 // Lines this thread could not append so far (a web call compares the count before and after).
 long RunLogFailures();
