@@ -173,6 +173,43 @@ std::string_view fit_text(const WmfFont& f, std::string_view s, int width, Align
   return s.substr(begin, end - begin);
 }
 
+std::vector<std::string> wrap_text(const WmfFont& f, std::string_view utf8, int width, std::size_t max_chars) {
+  const Advances& adv = advances(f);
+  const double limit = width * 1000.0 / f.height + 0.01;  // at em 1000, as fit_text
+  auto a = [&](char c) { return static_cast<double>(adv[static_cast<unsigned char>(c)]); };
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = utf8.find('\n', start);
+    if (end == std::string_view::npos) end = utf8.size();
+    std::string_view line = utf8.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    const std::string cp1252 = to_cp1252(line);
+    const std::string_view para = cp1252;
+    if (clip(para).empty()) {
+      lines.emplace_back();
+      continue;
+    }
+    for (std::size_t i = 0; i < para.size();) {
+      // The longest run from i that fits; a word it splits goes to the next line.
+      double w = 0;
+      std::size_t j = i;
+      while (j < para.size() && w + a(para[j]) <= limit && (max_chars == 0 || j - i < max_chars)) w += a(para[j++]);
+      std::size_t cut = j;
+      if (j < para.size() && para[j] != ' ' && j > i) {
+        const std::size_t blank = para.find_last_of(' ', j - 1);
+        if (blank != std::string_view::npos && blank > i) cut = blank;
+      }
+      if (cut == i) cut = i + 1;  // not one character fits: it stands alone
+      lines.push_back(from_cp1252(clip(para.substr(i, cut - i))));
+      i = cut;
+      while (i < para.size() && para[i] == ' ') ++i;
+    }
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
 int line_height(const WmfFont& f) {
   return static_cast<int>(std::lround(f.height * 1.15));
 }

@@ -398,7 +398,7 @@ Status load_report_file(const std::string& path, ReportLayout& out) {
   return parse_report(s.str(), out);
 }
 
-std::string geometry_line(const ReportLayout& l) {
+std::string geometry_line(const ReportLayout& l, std::string_view detail_band) {
   auto part = [](const std::optional<int>& v) { return v ? std::to_string(*v) : std::string(); };
   auto at = [&](const At& a) {
     return "AT(" + part(a.x) + "," + part(a.y) + "," + part(a.w) + "," + part(a.h) + ")";
@@ -410,11 +410,16 @@ std::string geometry_line(const ReportLayout& l) {
     out += "PAPER:USER," + std::to_string(l.paper_width) + "," + std::to_string(l.paper_height) + ")";
   out += "#DETAIL,";
   At detail;
-  for (auto& b : l.bands)
-    if (b.kind == BandKind::Detail) {
-      detail = b.at;
-      break;
-    }
+  const int named = detail_band.empty() ? -1 : l.band_index(detail_band);
+  if (named >= 0) {
+    detail = l.bands[static_cast<std::size_t>(named)].at;
+  } else {
+    for (auto& b : l.bands)
+      if (b.kind == BandKind::Detail) {
+        detail = b.at;
+        break;
+      }
+  }
   return out + at(detail);
 }
 

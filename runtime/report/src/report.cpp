@@ -256,8 +256,8 @@ bool Report::is_open() const {
 const ReportLayout& Report::layout() const {
   return impl_->layout;
 }
-std::string Report::geometry_line() const {
-  return rt::report::geometry_line(impl_->layout);
+std::string Report::geometry_line(std::string_view detail) const {
+  return rt::report::geometry_line(impl_->layout, detail);
 }
 int Report::highest_control() const {
   return static_cast<int>(impl_->controls.size());
@@ -303,6 +303,12 @@ Status Report::set_text(int n, std::string_view text) {
 std::string Report::text(int n) const {
   if (n < 1 || n > highest_control()) return {};
   return impl_->controls[static_cast<std::size_t>(n - 1)].text;
+}
+
+std::vector<std::string> Report::text_lines(int n, std::string_view text, std::size_t max_chars) const {
+  if (n < 1 || n > highest_control()) return {};
+  const ControlState& c = impl_->controls[static_cast<std::size_t>(n - 1)];
+  return wrap_text(impl_->fonts[static_cast<std::size_t>(c.font)].wmf, text, c.rect.w, max_chars);
 }
 
 Status Report::set_font(int n, const Font& f) {

@@ -27,6 +27,11 @@ Status write_demo_rights(rt::data::Connection& c, const DemoRights& demo) {
   for (const char* proc : {"Wel:nom605", "wel:nom607", "wel:nom619", "Wel:nom620", "Wel:NomRptOfi",
                            "Wel:RptCIU", "wel:nom614", "wel:nom616"})
     step(put_rights(c, demo.limited_user, app, proc, view));
+  // The concept and accounting definition listings.
+  for (const char* proc : {"wel:nom650", "Wel:nom651", "wel:nom653", "Wel:Hrm631", "wel:nom652a", "wel:nom652b",
+                           "wel:nom652br", "wel:WinCptCont", "wel:RptCcuCont", "wel:RptCcuContR", "wel:RptCptCont",
+                           "wel:RptCptContR", "Zelk:WinCptCVR", "Zelk:RptCptCVR"})
+    step(put_rights(c, demo.limited_user, app, proc, view));
   step(put_rights(c, demo.limited_user, app, "wel:acu610rr", Rights{true, 0, 0, 0, 0}));
 
   struct Rule {

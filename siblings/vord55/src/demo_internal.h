@@ -128,6 +128,8 @@ struct Generator {
   void reference_listing_rows();
   // demo_classification.cpp
   void classification_tables();
+  // demo_definitions.cpp
+  void definition_listing_rows();
   // demo_payroll.cpp
   void payrolls_and_calendars();
   void employees_and_history();

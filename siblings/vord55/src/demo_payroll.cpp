@@ -439,6 +439,7 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
       g.classification_tables();
       g.concepts_and_groupings();
       g.accounting();
+      g.definition_listing_rows();
       g.system_variables();
       g.payrolls_and_calendars();
       g.employees_and_history();

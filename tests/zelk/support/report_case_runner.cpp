@@ -67,7 +67,8 @@ void ReportCases::run_case(const ReportCase& c) {
   }
   pasko::ForgetVisibilityRules();
   for (const char* g : kParameters)
-    if (rt::Variable* v = rt::Registry::global().find(g)) v->set_text(v->info().is_text() ? "" : "0");
+    if (rt::Variable* v = rt::Registry::global().find(g))
+      if (!v->set_text("")) v->set_real(0);  // a flag takes no empty text
   rt::Registry::global().find("GLO:DRIVERPEGAR")->set_text("||");
   for (const auto& [name, value] : c.globals) {
     rt::Variable* v = rt::Registry::global().find(name);
@@ -111,6 +112,7 @@ void ReportCases::run_case(const ReportCase& c) {
         .type("?Archivo", out + "/export")
         .press("?Exportar");
   }
+  for (const auto& a : c.answers) s.on_message(a.contains, a.button);
   install(s);
   rt::GLOBALRESPONSE = 0;
   ASSERT_EQ(zelk::call_procedure(c.procedure), zelk::CallResult::Done);

@@ -144,6 +144,12 @@ LineBuilder& LineBuilder::text(std::string_view s) {
   return *this;
 }
 
+LineBuilder& LineBuilder::heading(std::string_view s) {
+  record_ += s;
+  record_ += ',';
+  return *this;
+}
+
 LineBuilder& LineBuilder::number(std::string_view picture, double v) {
   return text(rt::format_picture(picture, v));
 }

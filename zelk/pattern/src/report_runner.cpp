@@ -246,7 +246,8 @@ void ReportRunner::copy_page_names() {
 }
 
 void ReportRunner::AskPreview() {
-  const std::string geometry = Report().is_open() ? Report().geometry_line() : std::string();
+  const std::string geometry =
+      Report().is_open() ? Report().geometry_line(report_.PageListDetail()) : std::string();
   if (Preview() && Response == rt::RequestCompleted) {
     CloseLastPage();
     copy_page_names();

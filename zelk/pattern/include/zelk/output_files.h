@@ -68,6 +68,8 @@ class LineBuilder {
     record_.clear();
   }
   LineBuilder& text(std::string_view s);
+  // A heading as the file has it, its blanks kept ("CONCEPTO ").
+  LineBuilder& heading(std::string_view s);
   LineBuilder& number(std::string_view picture, double v);
   template <int P, int S>
   LineBuilder& number(std::string_view picture, const rt::Decimal<P, S>& d) {

@@ -126,6 +126,9 @@ class StandardReport {
     return rt::RequestCancelled;
   }
 
+  // The detail band whose height the page list's first line gives; empty: the first detail band.
+  virtual std::string_view PageListDetail() const { return {}; }
+
   // ---- what the frame gives a report during the run ----
   rt::report::Report& report();
   // Prints a detail; a page that cannot be written stops the walk (the user is told once).

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/report/layout.h"
 #include "rt/report/wmf.h"
@@ -26,6 +27,13 @@ double text_width(const WmfFont& f, std::string_view cp1252);
 // The part of a text that fits in `width`: its start for left-aligned text, its end for
 // right-aligned text, its middle for centred text.
 std::string_view fit_text(const WmfFont& f, std::string_view cp1252, int width, Align align);
+
+// The lines of a text box `width` wide: the text broken between words so that each line fits in
+// the font, measured as the page draws it; a line break in the text starts a new line, and a
+// word wider than the box is broken at its edge. Blanks at a break are dropped, those inside a
+// line kept. `max_chars` above 0 also ends a line at that many characters. Texts in and out are
+// UTF-8; an empty text has no line.
+std::vector<std::string> wrap_text(const WmfFont& f, std::string_view utf8, int width, std::size_t max_chars = 0);
 
 // Height of a line of text in thousandths of an inch.
 int line_height(const WmfFont& f);

@@ -136,7 +136,8 @@ Status parse_report(std::string_view json, ReportLayout& out);
 Status load_report_file(const std::string& path, ReportLayout& out);
 
 // The page geometry line of the page list, e.g.
-// "#REPORT,AT(375,1625,7813,8729),PAPER(PAPER:LETTER)#DETAIL,AT(,,,198)".
-std::string geometry_line(const ReportLayout& layout);
+// "#REPORT,AT(375,1625,7813,8729),PAPER(PAPER:LETTER)#DETAIL,AT(,,,198)". The detail is the
+// first detail band, or the band named `detail` when the report states another one.
+std::string geometry_line(const ReportLayout& layout, std::string_view detail = {});
 
 }  // namespace rt::report

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/registry.h"
 #include "rt/report/layout.h"
@@ -38,8 +39,9 @@ class Report {
   Status open(const ReportLayout& layout, const rt::Bindings& bindings, const ReportOptions& options = {});
   bool is_open() const;
   const ReportLayout& layout() const;
-  // "#REPORT,AT(...),PAPER(...)#DETAIL,AT(...)" for the page list.
-  std::string geometry_line() const;
+  // "#REPORT,AT(...),PAPER(...)#DETAIL,AT(...)" for the page list (of the named detail band,
+  // else of the first).
+  std::string geometry_line(std::string_view detail = {}) const;
 
   // Controls by number, 1 to highest_control(), in declaration order.
   int highest_control() const;
@@ -60,6 +62,11 @@ class Report {
   bool set_image(int n, const std::string& path, std::string* why = nullptr);
   // Image control n shows the layout's own image again (the built-in logo when that cannot be read).
   bool reset_image(int n);
+
+  // The lines a text box shows for a text: wrapped to control n's width in its font as it stands
+  // (the user's font once set), as the page would draw it (wrap_text), each line of at most
+  // `max_chars` characters when that is above 0. None for no such control.
+  std::vector<std::string> text_lines(int n, std::string_view text, std::size_t max_chars = 0) const;
 
   // Band properties, by band name ("?RPT:FOOTER").
   Status set_page_after(std::string_view band, bool on);
