@@ -36,8 +36,9 @@ TEST_F(RefusedEmployeeStatement, IsCopiedAndToldWithTheTableAndTheStatement) {
     install(s);
     ASSERT_EQ(zelk::call_procedure(procedure), zelk::CallResult::Done);
     EXPECT_EQ(headless->clipboard_writes(), std::vector<std::string>{statement});
-    ASSERT_FALSE(headless->messages().empty());
-    const auto& box = headless->messages()[0].request.box;
+    const auto messages = headless->messages();
+    ASSERT_FALSE(messages.empty());
+    const auto& box = messages[0].request.box;
     EXPECT_EQ(box.buttons, rt::ui::ButtonAbort | rt::ui::ButtonIgnore);
     EXPECT_NE(box.text.find(" EMP "), std::string::npos) << box.text;
     EXPECT_EQ(box.text.substr(box.text.size() - statement.size()), statement);
