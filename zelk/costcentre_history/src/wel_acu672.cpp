@@ -6,12 +6,11 @@
 #include <string>
 
 #include "foska/foska.h"
-#include "pasko/classification.h"
 #include "rt/text.h"
 #include "rt/ui/display.h"
 #include "telvin/telvin.h"
 #include "vord55/globals.h"
-#include "zelk/dialog_manager.h"
+#include "zelk/classification_window.h"
 #include "zelk/globals.h"
 #include "zelk/procedures.h"
 
@@ -116,37 +115,14 @@ const Router& informe_router() {
   return r;
 }
 
-// GLO:QCL emptied and refilled with the employee classification fields, among them "Ccosto", the
-// code table of the cost-centre entries.
-void LoadClassificationFields() {
-  vord55::GLO_QCL.free();
-  pasko::O_CREARQCL("EMP");
-}
-
-class ACU672Manager final : public DialogManager {
+// The employee classification fields fill GLO:QCL at every opening ("Ccosto" is the code table of
+// the cost-centre entries); the queue is emptied at closing.
+class ACU672Manager final : public ClassificationWindow {
  public:
-  using DialogManager::DialogManager;
+  ACU672Manager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars)
+      : ClassificationWindow(window, form, vars, "EMP") {}
 
-  int TakeAccepted() override {
-    const int rv = DialogManager::TakeAccepted();
-    if (field() != 0 && field() == window()->number(kInforme)) {
-      Update();
-      if (GLO_IND_AGRUPA.get() == 1 && GLO_AGRUP_CPT_D.get().clip().empty()) {
-        Message(
-            rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
-        window()->select(kGroupingEntry);
-        return rt::Level::Notify;
-      }
-      RouteReport(informe_router());
-    }
-    return rv;
-  }
-
-  // The queue is emptied for every window that uses it, before the standard closing.
-  int Kill() override {
-    vord55::GLO_QCL.free();
-    return DialogManager::Kill();
-  }
+  int TakeAccepted() override { return TakeAcceptedGroupedRoute(kGroupingEntry, informe_router()); }
 
  protected:
   // At every opening: grouped, periodic, by period and detailed; the other values stay as the
@@ -158,8 +134,7 @@ class ACU672Manager final : public DialogManager {
     GLO_CLASIF_INF = "Periodo";
     GLO_TIPO_INF = "Detallado";
     GLO_ORIGEN_INF = "Periodico";
-    LoadClassificationFields();
-    window()->display();
+    ClassificationWindow::PrimeWindow();
   }
 };
 

@@ -191,12 +191,14 @@ inline void AddPeriodLookups(DialogSpec& s, Ctl from_button, Ctl to_button, rt::
 }
 
 // A range of codes of one file ("GLO:CPT_D".."GLO:CPT_H" in CPT:CONCEPTO): a lookup for each bound;
-// only an empty upper bound follows the lower one.
+// after the lower bound the upper one follows it when `follow` holds (by default only when it is
+// empty).
 inline void AddCodeRangeLookups(DialogSpec& s, const std::string& from_var, Ctl from_button,
                                 const std::string& to_var, Ctl to_button, rt::USHORT list,
-                                const std::string& file, const std::string& key, const std::string& field) {
+                                const std::string& file, const std::string& key, const std::string& field,
+                                RangeRule::When follow = RangeRule::When::ToBlank) {
   s.file_lookups.push_back({"?" + from_var, std::move(from_button), list, file, key, field, {},
-                            RangeRule{RangeRule::When::ToBlank, {{to_var, from_var}}}});
+                            RangeRule{follow, {{to_var, from_var}}}});
   s.file_lookups.push_back({"?" + to_var, std::move(to_button), list, file, key, field, {}, {}});
 }
 
