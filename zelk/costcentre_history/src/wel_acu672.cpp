@@ -49,9 +49,9 @@ const DialogSpec& acu672_form() {
     AddGroupingLookup(s, "?CallLookup", 1);
     AddPayrollLookup(s, "?CallLookup:6", 2);
     AddCostCentreLookups(s, "?Button7", "?Button8");
-    // The periods are looked up with the payroll, month and period the CPR buffer last held. A
-    // typed first year later than the last one's takes the whole first period into the last; its
-    // "..." fills the last period only when the last year is blank.
+    // The periods are looked up within the window's payroll, with the month and period it shows
+    // beside the year. A typed first year later than the last one's takes the whole first period
+    // into the last; its "..." fills the last period only when the last year is blank.
     auto period = [](const char* entry, const char* button, const char* mes, const char* prd) {
       return FileLookup{.entry = entry,
                         .button = button,
@@ -59,7 +59,8 @@ const DialogSpec& acu672_form() {
                         .file = "CPR",
                         .key = "CPR:CPRLLAVE",
                         .key_field = "CPR:ANO",
-                        .dependents = {{mes, "CPR:MES"}, {prd, "CPR:PERIODO"}}};
+                        .dependents = {{mes, "CPR:MES"}, {prd, "CPR:PERIODO"}},
+                        .prime = PeriodLookupPrime(mes, prd)};
     };
     const std::vector<Copy> last_takes_first = {
         {"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}};
