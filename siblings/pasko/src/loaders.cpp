@@ -1,6 +1,7 @@
 // O_CARGARCAD and O_CARGARCPR: the concept-grouping lines and the payroll calendar loaded whole into
 // GLO:QCAD and GLO:QCPR for the average-salary window; ODRIVERPEGAR: the database's operator.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pasko/pasko.h"
@@ -17,9 +18,9 @@ namespace {
 // Every row of the table in key order, each turned into a queue entry by `entry`, then the queue
 // replaced by them in one locked step. A table that cannot be read is reported and leaves the
 // queue empty: nothing half loaded is ever taken for the whole table.
-template <class Rec, class Q, class Entry>
-void load_queue(const char* table, const char* order, const char* what, rt::SharedQueue<Q>& queue,
-                Entry entry) {
+template <class Rec, class Shared, class Entry>
+void load_queue(const char* table, const char* order, const char* what, Shared& queue, Entry entry) {
+  using Q = decltype(entry(std::declval<const Rec&>()));
   const rt::data::TableDef& def = Rec::table();
   std::vector<Q> rows;
   auto failed = [&](const rt::data::Status& st) {

@@ -21,7 +21,7 @@ rt::Global<rt::CString<21>> GLO_E_H{"GLO:E_H"};
 rt::Global<rt::String<20>> GLO_TIPOPLT{"GLO:TIPOPLT"};
 rt::Global<rt::LONG> GLO_F_INICIAL{"GLO:F_INICIAL"};
 rt::Global<rt::LONG> GLO_F_FINAL{"GLO:F_FINAL"};
-rt::ThreadGlobal<rt::LONG> GLO_TREG{"GLO:TREG"};
+rt::Global<rt::LONG> GLO_TREG{"GLO:TREG"};
 rt::Global<rt::CString<21>> GLO_STRING99{"GLO:STRING99"};
 rt::Global<rt::CString<251>> GLO_STRING{"GLO:STRING"};
 rt::Global<rt::String<20>> GLO_TAB_C{"GLO:TAB_C"};
@@ -53,14 +53,14 @@ const rt::RecordLayout& QCPR_Record::layout() {
   return l;
 }
 
-rt::SharedQueue<QCL_Record> GLO_QCL;
+rt::WindowQueue<QCL_Record> GLO_QCL;
 
 const rt::Key<QCL_Record>& qcl_order() {
   static const rt::Key<QCL_Record> key{rt::desc(&QCL_Record::ORD_CNS), rt::desc(&QCL_Record::ORD_CLASIFICA)};
   return key;
 }
-rt::SharedQueue<QCAD_Record> GLO_QCAD;
-rt::SharedQueue<QCPR_Record> GLO_QCPR;
+rt::WindowQueue<QCAD_Record> GLO_QCAD;
+rt::WindowQueue<QCPR_Record> GLO_QCPR;
 
 rt::data::Status driver_pegar(std::string& op) {
   op = GLO_DRIVERPEGAR.get().clip();

@@ -1,5 +1,6 @@
-// The globals of VORD55. Parameter and user-context globals are one process-wide copy (every
-// access under a lock); what a running procedure keeps for itself is per thread.
+// The globals of VORD55. The module's table (zelk/global_scopes.h) decides each Global: parameters
+// belong to the window's thread, the user context is one process-wide copy. What a running
+// procedure keeps for itself is per thread.
 #pragma once
 
 #include "rt/data/status.h"
@@ -34,6 +35,7 @@ extern rt::Global<rt::CString<21>> GLO_E_H;
 extern rt::Global<rt::String<20>> GLO_TIPOPLT;
 extern rt::Global<rt::LONG> GLO_F_INICIAL;
 extern rt::Global<rt::LONG> GLO_F_FINAL;
+extern rt::Global<rt::LONG> GLO_TREG;
 extern rt::Global<rt::CString<21>> GLO_STRING99;
 extern rt::Global<rt::CString<251>> GLO_STRING;
 extern rt::Global<rt::String<20>> GLO_TAB_C;
@@ -43,9 +45,7 @@ extern rt::Global<rt::CString<10040>> GLO_ORDEN;
 // The database's text-concatenation operator for SQL text; check it with driver_pegar().
 extern rt::Global<rt::CString<11>> GLO_DRIVERPEGAR;
 
-// Per thread: the progress of a run that its window shows (the window and its report share the
-// thread), the date and time a report started, and the current break group's texts.
-extern rt::ThreadGlobal<rt::LONG> GLO_TREG;
+// Per thread: date and time a report started, and the current break group's texts.
 extern rt::ThreadGlobal<rt::LONG> GLO_FECHA;
 extern rt::ThreadGlobal<rt::LONG> GLO_HORA;
 extern rt::ThreadGlobal<rt::CString<256>> GLO_RPMTO;
@@ -89,12 +89,14 @@ struct QCPR_Record {
   rt::LONG F_FIN = 0;
   static const rt::RecordLayout& layout();
 };
-extern rt::SharedQueue<QCL_Record> GLO_QCL;
+// The classification, grouping and calendar queues a window fills for its reports: each window's
+// own, as its parameter globals.
+extern rt::WindowQueue<QCL_Record> GLO_QCL;
 // The order of GLO:QCL: QCL:ORD_CNS from the highest number down, then QCL:ORD_CLASIFICA in
 // descending order of its characters' codes. Kept here, beside the queue that remembers it.
 const rt::Key<QCL_Record>& qcl_order();
-extern rt::SharedQueue<QCAD_Record> GLO_QCAD;
-extern rt::SharedQueue<QCPR_Record> GLO_QCPR;
+extern rt::WindowQueue<QCAD_Record> GLO_QCAD;
+extern rt::WindowQueue<QCPR_Record> GLO_QCPR;
 
 // GLO:DRIVERPEGAR with trailing blanks removed, when it is the database's concatenation operator;
 // otherwise an error naming the refused value (the statement must not be built).
