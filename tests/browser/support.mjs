@@ -14,10 +14,11 @@ export const program = path.join(buildDir, "bin/zelk");
 export const shots = path.join(buildDir, "screenshots");
 const browserPath = process.env.ZELK_CHROMIUM || "/usr/bin/chromium";
 
-export async function startZelk() {
+// `args`: the program's command line (none: the menu; ["open", NAME]: an exported window).
+export async function startZelk(args = []) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "zelk-browser-"));
   // Run from its home, as from a clerk's terminal: what it writes by a relative name stays there.
-  const child = spawn(program, [], {
+  const child = spawn(program, args, {
     cwd: home,
     env: {HOME: home, PATH: "/usr/bin:/bin", LANG: "C.UTF-8", ZELK_WEB: "1", ZELK_NO_BROWSER: "1",
           ZELK_WEB_DIR: path.join(repo, "web")},
@@ -158,4 +159,24 @@ export function readXlsx(file) {
                  "rows = [[c for c in r] for r in ws.iter_rows(values_only=True)]\n" +
                  "print(json.dumps({'sheets': wb.sheetnames, 'rows': len(rows), 'first': [str(c) for c in rows[0]] if rows else []}))\n";
   return JSON.parse(execFileSync("/usr/bin/python3", ["-c", script, file], {encoding: "utf8"}));
+}
+
+// Answers every box and closes the frontmost panel by its close box, as a user would, until the
+// desk is empty.
+export async function closeEverything(page) {
+  for (let round = 0; round < 30; round++) {
+    const boxes = page.locator(".modal .box button");
+    if (await boxes.count()) { await boxes.first().click(); await page.waitForTimeout(100); continue; }
+    // The frontmost panel's close box, as a user would.
+    const top = await page.evaluate(() => {
+      let best = null;
+      for (const p of document.querySelectorAll("#desk .panel"))
+        if (!best || Number(p.style.zIndex) > Number(best.style.zIndex)) best = p;
+      return best && (best.dataset.window ? `[data-window='${best.dataset.window}']` : `[data-preview='${best.dataset.preview}']`);
+    });
+    if (!top) return;
+    // A panel may close by itself meanwhile (a report's progress window with its preview).
+    await page.locator("#desk .panel" + top + " .titlebar .close").click({timeout: 3000}).catch(() => {});
+    await page.waitForTimeout(150);
+  }
 }

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {test} from "node:test";
-import {openBrowser, pdfFirstPageText, pdfText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
+import {closeEverything, openBrowser, pdfFirstPageText, pdfText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
 
 const WAIT = {timeout: 30000};
 let failures = 0;
@@ -62,24 +62,6 @@ async function fillParameters(page, d, win) {
 async function assertValue(locator, want) {
   await locator.page().waitForFunction(([e, v]) => e.value === v, [await locator.elementHandle(), want], WAIT)
     .catch(async () => assert.equal(await locator.inputValue(), want));
-}
-
-async function closeEverything(page) {
-  for (let round = 0; round < 30; round++) {
-    const boxes = page.locator(".modal .box button");
-    if (await boxes.count()) { await boxes.first().click(); await page.waitForTimeout(100); continue; }
-    // The frontmost panel's close box, as a user would.
-    const top = await page.evaluate(() => {
-      let best = null;
-      for (const p of document.querySelectorAll("#desk .panel"))
-        if (!best || Number(p.style.zIndex) > Number(best.style.zIndex)) best = p;
-      return best && (best.dataset.window ? `[data-window='${best.dataset.window}']` : `[data-preview='${best.dataset.preview}']`);
-    });
-    if (!top) return;
-    // A panel may close by itself meanwhile (a report's progress window with its preview).
-    await page.locator("#desk .panel" + top + " .titlebar .close").click({timeout: 3000}).catch(() => {});
-    await page.waitForTimeout(150);
-  }
 }
 
 // Starts zelk and a browser on it, runs the clerk's steps once the menu is there, then expects no

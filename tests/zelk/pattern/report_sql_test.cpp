@@ -21,6 +21,8 @@ TEST(RefusalText, TheThreeForms) {
             "Error en la sentencia  near \"FORM\": syntax error SELECT * FORM ACU");
   EXPECT_EQ(zelk::refusal_text(st, "SELECT * FORM ACU", {RefusalText::Table, false, "WDUM ACU"}),
             "Error en la sentencia WDUM ACU near \"FORM\": syntax error");
+  EXPECT_EQ(zelk::refusal_text(st, "SELECT * FORM EMP", {RefusalText::TableStatement, false, "EMP"}),
+            "Error en la sentencia EMP near \"FORM\": syntax error SELECT * FORM EMP");
 }
 
 class RunSqlTest : public zelktest::ModuleTest {

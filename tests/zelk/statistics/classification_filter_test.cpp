@@ -182,5 +182,19 @@ TEST(ClassificationFilter, TextsUpToTheLimitAndNoFurther) {
   }
 }
 
+// Column names in label form turn into SQL's; a ":" inside a value, a doubled quote's value too,
+// stays as the user gave it.
+TEST(ClassificationFilter, ColumnsTurnToDotFormAndValuesStayWhole) {
+  const struct {
+    const char *text, *want;
+  } cases[] = {
+      {"EMP:AREA >= 'A:1' AND EMP:AREA <= 'A:9'", "EMP.AREA >= 'A:1' AND EMP.AREA <= 'A:9'"},
+      {"EMP:OFICIO = 'O''X:1' AND EMP:DPTO = ':'", "EMP.OFICIO = 'O''X:1' AND EMP.DPTO = ':'"},
+      {"EMP:TIPO_NOM,EMP:CLASE_NOM,EMP:EMPLEADO", "EMP.TIPO_NOM,EMP.CLASE_NOM,EMP.EMPLEADO"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColumnsInDotForm(c.text), c.want) << c.text;
+}
+
 }  // namespace
 }  // namespace zelk

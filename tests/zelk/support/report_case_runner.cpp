@@ -72,7 +72,10 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO",
                              "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR",
                              "GLO:DISPONIBLE", "GLO:TIPO_D",     "GLO:TIPO_H",      "GLO:CLASE_D",
-                             "GLO:CLASE_H",   "GLO:TABGEN_D",    "GLO:TABGEN_H"};
+                             "GLO:CLASE_H",   "GLO:TABGEN_D",    "GLO:TABGEN_H",
+                             "GLO:AGRUPA",    "GLO:AGRUPA_HR",   "GLO:DENOMINA",    "GLO:CALRET",
+                             "GLO:ANOINI",    "GLO:MESINI",      "GLO:ANOFIN",      "GLO:MESFIN",
+                             "GLO:NROMESES",  "GLO:CTROL_ANT",   "GLO:F_INICIAL",   "GLO:F_FINAL"};
 
 }  // namespace
 
@@ -201,6 +204,8 @@ void ReportCases::run_case(const ReportCase& c) {
   std::vector<std::string> previews;
   for (const auto& p : headless->previews()) previews.push_back(std::to_string(p.pages));
   check("previews", previews);
+  // The run log of a logged report that ran without its window.
+  check("runlog", read_lines(dir->file("RRU.TXT")));
   EXPECT_TRUE(headless->errors().empty())
       << c.file << ": " << (headless->errors().empty() ? "" : headless->errors()[0]);
 }

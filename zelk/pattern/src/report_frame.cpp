@@ -169,6 +169,16 @@ void StandardReport::ShowProgress(std::string_view text) {
   if (runner_ && runner_->window()) runner_->window()->set_text(rt::kProgressUserString, rt::clip(text));
 }
 
+void StandardReport::ShowPercent(int percent, std::string_view text) {
+  rt::ui::Window* w = runner_ ? runner_->window() : nullptr;
+  if (!w) return;
+  if (rt::Variable* bar = w->variable(rt::kProgressThermometer)) {
+    bar->set_real(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
+    w->display(rt::kProgressThermometer);
+  }
+  w->set_text(rt::kProgressPctText, rt::clip(text));
+}
+
 bool StandardReport::ProgressYield(int threshold) {
   if (yield_count_ > threshold) {
     runner_->SetTimer(1);

@@ -15,6 +15,9 @@ std::string refusal_text(const rt::data::Status& st, std::string_view statement,
       return st.text + " " + std::string(opt.table_label) + " " + st.driver_text;
     case RefusalText::Number:
       return std::to_string(st.code) + " " + st.driver_text;
+    case RefusalText::TableStatement:
+      return st.text + " " + std::string(opt.table_label) + " " + st.driver_text + " " +
+             std::string(statement);
     case RefusalText::Joined:
       return st.text + " " + st.driver_text + " " + std::string(statement);
     case RefusalText::Driver:

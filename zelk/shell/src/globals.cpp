@@ -98,10 +98,10 @@ const rt::RecordLayout& QPER_Entry::layout() {
 
 rt::SharedQueue<QCLE_Record> QCLE;
 rt::SharedQueue<QCLS_Record> QCLS;
-rt::SharedQueue<QRT_Record> QRT;
-rt::SharedQueue<QRC_Record> QRC;
-rt::SharedQueue<QRCP_Record> QRCP;
-SharedGroupArray<QPER_Entry, 14> QPER;
+ThreadQueue<QRT_Record> QRT;
+ThreadQueue<QRC_Record> QRC;
+ThreadQueue<QRCP_Record> QRCP;
+ThreadGroupArray<QPER_Entry, 14> QPER;
 
 void clear_module_data() {
   GLO_ANOINI = String<4>();
@@ -111,18 +111,21 @@ void clear_module_data() {
   GLO_TIPO_NOM91 = String<2>();
   GLO_CLASE_NOM91 = String<2>();
   GLO_CLASIFICADO91 = String<1>();
-  QPER.clear();
+  // The calling thread's month columns and queues start as every thread's do.
+  QPER.reset();
   QCLE.with([](auto& q) { q.clear(); });
   QCLS.with([](auto& q) { q.clear(); });
-  QRT.with([](auto& q) { q.clear(); });
-  QRC.with([](auto& q) { q.clear(); });
-  QRCP.with([](auto& q) { q.clear(); });
+  QRT.reset();
+  QRC.reset();
+  QRCP.reset();
 }
 
 void free_module_queues() {
-  QRCP.free();
-  QRC.free();
-  QRT.free();
+  // Released while the library's code is still there to destroy them.
+  QRCP.reset();
+  QRC.reset();
+  QRT.reset();
+  QPER.reset();
   QCLE.free();
   QCLS.free();
 }

@@ -4,13 +4,11 @@
 // heading and closing rows.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "classified_report.h"
 #include "vord55/vord55.h"
-#include "zelk/classification.h"
 #include "zelk/globals.h"
 #include "zelk/group_texts.h"
 #include "zelk/month_range.h"
@@ -19,7 +17,7 @@
 
 namespace zelk {
 
-class AnnualSummaryReport : public AccumulatedReport {
+class AnnualSummaryReport : public ClassifiedReport<AccumulatedReport> {
  protected:
   // The LineFile's first line, written before the statement runs.
   virtual std::string_view HeadingLine() const = 0;
@@ -27,13 +25,6 @@ class AnnualSummaryReport : public AccumulatedReport {
   virtual void RowStep() = 0;
   // After the last row.
   virtual void Closing() {}
-
-  void BindLocals(rt::Bindings& vars) override {
-    AccumulatedReport::BindLocals(vars);
-    // The header shows the company of this run, which the company level may replace.
-    vars.bind_value("GLO:EMPRESA", company_.EMPRESA);
-    vars.bind_value("GLO:NIT", company_.NIT);
-  }
 
   // The description tables of the group texts besides the accumulated values' files.
   rt::data::Status OpenFiles() override {
@@ -45,7 +36,7 @@ class AnnualSummaryReport : public AccumulatedReport {
 
   // The run's copy of GLO:QCL and its company; the header's months and their calendar dates.
   void SetUp() override {
-    run_.emplace(company_);
+    BeginClassifiedRun();
     std::string p;
     MonthRangeDates dates;
     if (vord55::driver_pegar(p))
@@ -86,23 +77,6 @@ class AnnualSummaryReport : public AccumulatedReport {
     CPT.CONCEPTO = ACU.CONCEPTO.view();
     return static_cast<bool>(Access_CPT.Fetch(CPT_CPTLLAVE));
   }
-
-  // A logo that the company level's element names is shown from the next page on, as the frame
-  // shows KEP:LOGO: when it is an image file that exists; otherwise the report's own again.
-  void TakeCompanyLogo() {
-    if (!company_.logo_changed) return;
-    company_.logo_changed = false;
-    auto shown = [this](const std::string& file) {
-      std::error_code ec;
-      const std::string path = rt::cut(rt::clip(file), 254);
-      return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
-             report().set_image(LogoControl(), path);
-    };
-    if (!shown(company_.LOGO.str()) && !shown(company_.own_logo)) report().reset_image(LogoControl());
-  }
-
-  ReportCompany company_;
-  std::optional<ClassifiedRun> run_;
 };
 
 }  // namespace zelk

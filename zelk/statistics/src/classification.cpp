@@ -26,6 +26,19 @@ bool admitted_column(std::string_view column, std::string_view table) {
   return false;
 }
 
+void KeepClassificationsOf(std::string_view table) {
+  const std::string prefix = rt::upper(rt::clip(table)) + ".";
+  vord55::GLO_QCL.with([&](rt::Queue<QCL>& q) {
+    for (const QCL& e : q.rows()) {
+      const std::string column = rt::upper(e.CAMPO.clip());
+      if (!column.empty() && column.rfind(prefix, 0) != 0) {
+        q.free();
+        return;
+      }
+    }
+  });
+}
+
 std::string column_refused_text(const QCL& entry, std::string_view column, std::string_view table) {
   return "La clasificacion " + entry.CLASIFICA.clip() + " tiene la columna " + std::string(column) +
          ", que no es una columna de clasificacion de " + std::string(table) + ": no se genera el informe.";
@@ -51,6 +64,12 @@ ClassifiedRun::~ClassifiedRun() {
 
 ClassifiedRun* ClassifiedRun::current() {
   return this_thread_run;
+}
+
+const std::vector<QCL>& RowClassifications(std::vector<QCL>& scratch) {
+  if (ClassifiedRun* run = ClassifiedRun::current()) return run->entries();
+  scratch = classification_entries();
+  return scratch;
 }
 
 void hand_to_form(const QCL& entry) {

@@ -102,6 +102,19 @@ BuiltFilter build_classification_filter(FilterForm form, const std::vector<QCL>&
   return b;
 }
 
+std::string ColumnsInDotForm(std::string_view text) {
+  std::string out(text);
+  bool literal = false;  // a doubled quote inside a literal leaves and enters it again
+  for (char& c : out) {
+    if (c == '\'') {
+      literal = !literal;
+    } else if (c == ':' && !literal) {
+      c = '.';
+    }
+  }
+  return out;
+}
+
 bool BuildClassificationFilter(FilterForm form) {
   using namespace vord55;
   GLO_FILTRADO = "";

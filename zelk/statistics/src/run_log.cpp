@@ -5,6 +5,7 @@
 #include "kep55/kep55.h"
 #include "rt/date.h"
 #include "rt/global.h"
+#include "rt/number.h"
 #include "rt/picture.h"
 #include "rt/text.h"
 #include "rt/ui/window.h"
@@ -84,6 +85,14 @@ bool AppendRunLog(std::string_view text) {
   return false;
 }
 
+std::string RunLogDate(rt::LONG day) {
+  return rt::format_picture("D6.", static_cast<double>(day));
+}
+
+std::string RunLogNumber(double value) {
+  return rt::plain_number(value);
+}
+
 long RunLogFailures() {
   return faults.get().count;
 }
@@ -109,6 +118,23 @@ void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const s
   kep55::record_written_file(name);
   rt::ui::display().offer_file(name, "Registro de incidencias");
   OpenFileWithShell(window, name);
+}
+
+void ReportRunLog::Open() {
+  if (own_ || vord55::Relate_RRU.IsOpen()) return;
+  own_ = true;
+  ResetRunLog();  // opens it; a log that cannot be opened is told once, and the report goes on
+  if (vord55::Relate_RRU.IsOpen()) kep55::record_written_file(vord55::Relate_RRU.name());
+}
+
+void ReportRunLog::Close() {
+  if (!own_) return;
+  own_ = false;
+  if (!vord55::Relate_RRU.IsOpen()) return;
+  const std::string name = vord55::Relate_RRU.name();
+  const bool written = vord55::Relate_RRU.file().size() > 0;
+  vord55::Relate_RRU.Close();
+  if (written) rt::ui::display().offer_file(name, "Registro de incidencias");
 }
 
 std::shared_ptr<rt::ui::Display> MakeRunLogDisplay() {

@@ -29,29 +29,7 @@ constexpr const char* kCodeTables[] = {"AREA",     "DEPTO",    "CCOSTO",        
 // The description of an employee column's code: the code as the row holds it, a blank and the
 // table's description (blank when the code has no row).
 std::string employee_piece(std::string_view name, const std::string& code) {
-  std::string description;
-  if (name == "RELACION LABORAL") {
-    Access_REL.clear();
-    REL.REL_LABORAL = code;
-    if (!Access_REL.TryFetch(REL_RELLLAVE)) Access_REL.clear();
-    description = REL.DESCRIPCION.clip();
-  } else if (name == "RELACION SINDICAL") {
-    Access_RSI.clear();
-    RSI.REL_SINDICAL = code;
-    if (!Access_RSI.TryFetch(RSI_RSILLAVE)) Access_RSI.clear();
-    description = RSI.DESCRIPCION.clip();
-  } else if (name == "CAJA DE COMPENSACION") {
-    Access_CCF.clear();
-    CCF.CDG_CCF = code;
-    if (!Access_CCF.TryFetch(CCF_CCFLLAVE)) Access_CCF.clear();
-    description = CCF.DESCRIPCION.clip();
-  } else {
-    Access_OFI.clear();
-    OFI.OFICIO = code;
-    if (!Access_OFI.TryFetch(OFI_OFILLAVE)) Access_OFI.clear();
-    description = OFI.DESCRIPCION.clip();
-  }
-  return rt::clip(code) + " " + description;
+  return rt::clip(code) + " " + CodeTableDescription(name, code).value_or(std::string());
 }
 
 void append_piece(std::string& descpmto, const std::string& label, const std::string& piece) {
@@ -59,6 +37,30 @@ void append_piece(std::string& descpmto, const std::string& label, const std::st
 }
 
 }  // namespace
+
+bool IsStructureLevelName(std::string_view name) {
+  for (const char* t : kCodeTables)
+    if (name == t) return true;
+  return false;
+}
+
+std::optional<std::string> CodeTableDescription(std::string_view name, std::string_view code) {
+  // Each table by its key from the code; a code without a row clears the buffer.
+  auto describe = [&](rt::data::FileManager& access, auto& field, const rt::data::KeyDef& key,
+                      auto& description) {
+    access.clear();
+    field = code;
+    if (!access.TryFetch(key)) access.clear();
+    return description.clip();
+  };
+  if (name == "RELACION LABORAL") return describe(Access_REL, REL.REL_LABORAL, REL_RELLLAVE, REL.DESCRIPCION);
+  if (name == "RELACION SINDICAL")
+    return describe(Access_RSI, RSI.REL_SINDICAL, RSI_RSILLAVE, RSI.DESCRIPCION);
+  if (name == "CAJA DE COMPENSACION") return describe(Access_CCF, CCF.CDG_CCF, CCF_CCFLLAVE, CCF.DESCRIPCION);
+  if (name == "OFICIO") return describe(Access_OFI, OFI.OFICIO, OFI_OFILLAVE, OFI.DESCRIPCION);
+  if (name == "TIPO CONTRATO") return describe(Access_CTB, CTB.TIPO_CONTRATO, CTB_CTBLLAVE, CTB.DESCRIPCION);
+  return std::nullopt;
+}
 
 std::string label_form(std::string_view campo) {
   return pasko::OCHGCAMPO(pasko::OCHGCAMPO(rt::clip(campo), ",", "&"), ".", ":");
@@ -134,9 +136,8 @@ void ZELK_DISRMPTO() {
   GLO_DESCPMTO = "";
   GLO_CAMRPMTO = "";
   GLO_STRING99 = "Definida";
-  ClassifiedRun* run = ClassifiedRun::current();
-  const std::vector<QCL> copy = run ? std::vector<QCL>{} : classification_entries();
-  const std::vector<QCL>& entries = run ? run->entries() : copy;
+  std::vector<QCL> scratch;
+  const std::vector<QCL>& entries = RowClassifications(scratch);
   SetStructureCompany(entries);
   std::string fields, descpmto;
   StructureCode code;
@@ -148,8 +149,7 @@ void ZELK_DISRMPTO() {
     const std::string name = rt::upper(e.CLASIFICA.clip());
     for (const EmployeeTable& t : kEmployeeTables)
       if (name == t.name) append_piece(descpmto, t.label, employee_piece(name, row_value(column)));
-    for (const char* t : kCodeTables) {
-      if (name != t) continue;
+    if (IsStructureLevelName(name)) {
       StructureElement el;
       if (ReadStructureElement(e.CLASIFICA.view(), valor, GLO_CIA_TRC.get().view(), el))
         append_piece(descpmto, e.CLASIFICA.clip() + ": ", el.codigo + " " + el.descripcion);

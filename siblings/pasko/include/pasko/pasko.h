@@ -62,6 +62,17 @@ void ForgetVisibilityRules();
 // the employee has none (the HSL buffer is left as it was), 2 when it cannot be read.
 rt::BYTE O_CNSHSL();
 
+// GLO:QCAD: every line of the concept groupings (CAD) in key order, grouping and concept.
+// GLO:QCPR: every payroll period (CPR) in key order, payroll type, class, year, month, period.
+// Each replaces its queue in one step; a table that cannot be read is reported and leaves the
+// queue empty.
+void O_CARGARCAD();
+void O_CARGARCPR();
+
+// The concatenation operator of the database this thread works on (blank, and reported, when
+// there is no connection). The text is taken and not used.
+std::string ODRIVERPEGAR(std::string_view text);
+
 // ---- the average salary of an employee under a concept grouping ----
 //
 // The rules the detail report WEL:RPTO_SALPRO prints and O_SALPRO sums, so that the report

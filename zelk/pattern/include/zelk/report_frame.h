@@ -161,6 +161,9 @@ class StandardReport {
   bool Print(std::string_view detail);
   // The progress window's text line, refreshed.
   void ShowProgress(std::string_view text);
+  // The progress bar at `percent` (0 to 100) and the percentage line's text, for a report that
+  // walks its own statements.
+  void ShowPercent(int percent, std::string_view text);
   // Keeps the progress window alive in a long loop: every `threshold` rows its pending events
   // are taken once. False when the user cancelled meanwhile.
   bool ProgressYield(int threshold = 200);

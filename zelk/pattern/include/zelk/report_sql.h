@@ -17,12 +17,13 @@ enum class RefusalText {
   Table,      // error text & " " & table label & " " & driver's text
   Number,     // error number & " " & driver's text (nothing of the statement)
   Joined,     // error text & " " & driver's text & " " & statement
+  TableStatement,  // error text & " " & table label & " " & driver's text & " " & statement
 };
 
 struct SqlOptions {
   RefusalText form = RefusalText::Driver;
   bool copy_to_clipboard = false;
-  std::string_view table_label;  // for RefusalText::Table ("ACU", "WDUM ACU")
+  std::string_view table_label;  // for RefusalText::Table and TableStatement ("ACU", "WDUM ACU")
   bool drives_progress = false;  // the run's progress follows this statement's rows (StandardReport)
 };
 

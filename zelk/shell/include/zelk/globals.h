@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -95,8 +94,8 @@ extern ThreadGlobal<CString<36>> GLO_APENMB;
 // second report can never redirect or remove the first one's files and no page name is cut.
 extern ThreadGlobal<String<255>> GLO_NOMBRE_ASC4;
 
-// ---- module-level queues and the month-column group: one copy for all threads, kept for the life
-// of the library and freed when it is unloaded ----
+// ---- module-level queues: QCLE and QCLS one copy for all threads, kept for the life of the
+// library and freed when it is unloaded; the monthly statistics' queues per thread ----
 
 // Equipment states ("Bueno", "Malo", "Regular").
 struct QCLE_Record {
@@ -145,9 +144,6 @@ struct QRCP_Record {
 
 extern rt::SharedQueue<QCLE_Record> QCLE;
 extern rt::SharedQueue<QCLS_Record> QCLS;
-extern rt::SharedQueue<QRT_Record> QRT;
-extern rt::SharedQueue<QRC_Record> QRC;
-extern rt::SharedQueue<QRCP_Record> QRCP;
 
 // One month column: year and month as YYYYMM, and its heading.
 struct QPER_Entry {
@@ -157,47 +153,71 @@ struct QPER_Entry {
   static const rt::RecordLayout& layout();
 };
 
-// A group array shared by all threads: every use goes through with() or the 1-based accessors,
-// each one step under the array's lock.
+// A queue of the calling thread: the monthly statistics run on one thread (the window, its report
+// and the accumulation of every row), so each run has its own and two runs at once never add into
+// each other's.
+template <class R>
+class ThreadQueue {
+ public:
+  rt::Queue<R>& get() const { return q_.get(); }
+  template <class F>
+  decltype(auto) with(F&& f) const {
+    return std::forward<F>(f)(q_.get());
+  }
+  std::size_t records() const { return q_.get().records(); }
+  void free() const { q_.get().free(); }
+  // The calling thread's queue as a fresh thread finds it: empty, its buffer cleared. Nothing is
+  // made on a thread that never used it.
+  void reset() const { q_.reset(); }
+
+ private:
+  rt::ThreadLocal<rt::Queue<R>> q_;
+};
+
+// A group array of the calling thread, 1-based.
 template <class R, std::size_t N>
-class SharedGroupArray {
+class ThreadGroupArray {
  public:
   static constexpr std::size_t size() { return N; }
 
   template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard lock(m_);
-    return std::forward<F>(f)(items_);
+  decltype(auto) with(F&& f) const {
+    return std::forward<F>(f)(items_.get());
   }
-  R get(std::size_t i) const {
-    std::lock_guard lock(m_);
-    return items_.at(index(i));
-  }
-  void set(std::size_t i, R value) {
-    std::lock_guard lock(m_);
-    items_.at(index(i)) = std::move(value);
-  }
+  R get(std::size_t i) const { return items_.get().at(index(i)); }
+  void set(std::size_t i, R value) const { items_.get().at(index(i)) = std::move(value); }
   // Every entry blank.
-  void clear() {
-    std::lock_guard lock(m_);
-    for (auto& r : items_) rt::clear_record(r);
+  void clear() const {
+    for (auto& r : items_.get()) rt::clear_record(r);
   }
+  // The calling thread's entries as a fresh thread finds them: blank.
+  void reset() const { items_.reset(); }
 
  private:
   static std::size_t index(std::size_t i) {
     if (i < 1 || i > N) throw std::out_of_range("group entry " + std::to_string(i));
     return i - 1;
   }
-  mutable std::mutex m_;
-  std::array<R, N> items_{};
+  static std::array<R, N> blank() {
+    std::array<R, N> a{};
+    for (auto& r : a) rt::clear_record(r);
+    return a;
+  }
+  rt::ThreadLocal<std::array<R, N>> items_{blank()};
 };
 
-extern SharedGroupArray<QPER_Entry, 14> QPER;
+// The month columns and the accumulation of the monthly statistics: per thread (above).
+extern ThreadQueue<QRT_Record> QRT;
+extern ThreadQueue<QRC_Record> QRC;
+extern ThreadQueue<QRCP_Record> QRCP;
+extern ThreadGroupArray<QPER_Entry, 14> QPER;
 
-// Blanks every process-wide padded text global and the QPER entries, and clears the queue
-// buffers: the state of a freshly loaded library. Per-thread globals start blank on each thread.
+// Blanks every process-wide padded text global and the calling thread's QPER entries, and clears
+// the queue buffers: the state of a freshly loaded library. Per-thread globals and queues start
+// blank on each thread.
 void clear_module_data();
-// Frees the module-level queues in their unload order: QRCP, QRC, QRT, QCLE, QCLS.
+// Frees the module-level queues in their unload order: QRCP, QRC, QRT (the calling thread's),
+// QCLE, QCLS.
 void free_module_queues();
 
 }  // namespace zelk

@@ -23,6 +23,12 @@ std::vector<QCL> classification_entries();
 // `table` ("ACU", "EMP"): the table's label, "." and one of the seventeen default columns, or the
 // payroll pair "EMP.TIPO_NOM,EMP.CLASE_NOM". Nothing else is ever pasted or evaluated.
 bool admitted_column(std::string_view column, std::string_view table);
+// Empties GLO:QCL, in one locked step, when one of its entries names a column of another table
+// than `table` ("EMP"): a selection the annual summary left ("ACU.AREA") or O_CREARQCL's of another
+// prefix. The selector then starts from the table's defaults instead of a selection its report
+// could not use. A queue of the table's own columns is kept as the user left it.
+void KeepClassificationsOf(std::string_view table);
+
 // The box text that names an entry whose column is not admitted.
 std::string column_refused_text(const QCL& entry, std::string_view column, std::string_view table);
 
@@ -59,6 +65,10 @@ class ClassifiedRun {
   std::string saved_logo_;
   ClassifiedRun* outer_;
 };
+
+// The entries a group-text builder reads for the current row: the copy of the classified report
+// running on this thread, else GLO:QCL as it stands, copied into `scratch`.
+const std::vector<QCL>& RowClassifications(std::vector<QCL>& scratch);
 
 // The selector hands the entry under its highlight to the form it calls on the same thread.
 void hand_to_form(const QCL& entry);

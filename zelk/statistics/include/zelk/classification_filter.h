@@ -50,6 +50,10 @@ BuiltFilter build_classification_filter(FilterForm form, const std::vector<QCL>&
 // report may run.
 bool BuildClassificationFilter(FilterForm form);
 
+// The condition or order text as a report pastes it into its statement: every ":" outside the
+// quoted literals turned into "." ("EMP:AREA" gives "EMP.AREA"); a value holding ":" keeps it.
+std::string ColumnsInDotForm(std::string_view text);
+
 // An employee form's condition is remembered as one the builder produced (zelk/built_selection.h),
 // so that a report can tell a selection of its own from any other text in GLO:FILTRADO.
 

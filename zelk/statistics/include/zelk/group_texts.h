@@ -10,6 +10,7 @@
 // run's company; called by itself it reads GLO:QCL as it stands and replaces the globals.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,16 @@ namespace zelk {
 // The label form of a classification column: every "." turned into ":" (OCHGCAMPO) and every ","
 // into "&", so that the payroll pair is evaluated as its two values joined.
 std::string label_form(std::string_view campo);
+
+// Whether the upper-cased name is one of the thirteen structure levels whose elements are kept in
+// the code tables ("AREA", "DEPTO", "CCOSTO", ... "SUCURSAL", "SECCION").
+bool IsStructureLevelName(std::string_view name);
+
+// The description of a code in the table of an employee classification, by the upper-cased name:
+// "RELACION LABORAL" (REL), "RELACION SINDICAL" (RSI), "CAJA DE COMPENSACION" (CCF), "OFICIO"
+// (OFI), "TIPO CONTRATO" (CTB). Blank, with the table's buffer cleared, when the code has no row;
+// nullopt for a name without such a table.
+std::optional<std::string> CodeTableDescription(std::string_view name, std::string_view code);
 
 // The value of a field expression over the current record buffers; blank when it cannot be
 // evaluated.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "rt/text.h"
 #include "rt/ui/display.h"
 #include "rt/ui/event.h"
 
@@ -27,6 +28,10 @@ void ResetRunLog();
 // answer is then false.
 bool AppendRunLog(std::string_view text);
 
+// How the lines write a date ("d6."; no date: nothing) and a REAL (its plain number).
+std::string RunLogDate(rt::LONG day);
+std::string RunLogNumber(double value);
+
 // Lines this thread could not append so far (a web call compares the count before and after).
 long RunLogFailures();
 
@@ -36,6 +41,20 @@ long RunLogFailures();
 // names it, it is recorded as a file of the run, offered through the Display and handed to the
 // desktop's opener.
 void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const std::function<void()>& report);
+
+// The log of a logged report run without its window (the host runs the report alone): when no log
+// is open on the thread as the report opens its files, the report opens its own, empties it and
+// records it as a file of the run; when it closes its files it closes that log and, when the report
+// wrote lines into it, offers it through the Display. Under its window the report writes into the
+// window's log and leaves it alone.
+class ReportRunLog {
+ public:
+  void Open();
+  void Close();
+
+ private:
+  bool own_ = false;
+};
 
 // The Display of a web-host call's thread: nothing is shown; every box becomes a run-log line and
 // is answered with its default button, a window is closed as soon as it waits, a preview is
