@@ -132,7 +132,10 @@ rt::BYTE DialogManager::Run(rt::USHORT number, rt::BYTE request) {
   // A number without a list answers "cancelled", never the response a former list left.
   rt::GLOBALRESPONSE = 0;
   auto it = spec_.lists.find(number);
-  if (it != spec_.lists.end() && it->second) it->second();
+  if (it != spec_.lists.end() && it->second) {
+    window()->flush();  // the window shows what it took before the list covers it
+    it->second();
+  }
   return rt::GLOBALRESPONSE.get();
 }
 
@@ -219,8 +222,18 @@ void DialogManager::ApplyRangeRule(const RangeRule& rule) {
   rt::Variable* to = variable(rule.copies.front().to);
   rt::Variable* from = variable(rule.copies.front().from);
   if (!to || !from) return;
-  bool holds = rule.when == RangeRule::When::ToBlank ? rt::clip(to->text()).empty()
-                                                     : rt::compare_padded(to->text(), from->text()) <= 0;
+  bool holds = false;
+  switch (rule.when) {
+    case RangeRule::When::ToBlank:
+      holds = rt::clip(to->text()).empty();
+      break;
+    case RangeRule::When::ToNotAbove:
+      holds = rt::compare_padded(to->text(), from->text()) <= 0;
+      break;
+    case RangeRule::When::ToBelow:
+      holds = rt::compare_padded(to->text(), from->text()) < 0;
+      break;
+  }
   if (holds) copy(rule.copies);
 }
 
@@ -230,6 +243,7 @@ int DialogManager::CheckLookupValue(const FileLookup& lookup) {
     rt::Variable* global = window()->variable(n);
     rt::Variable* key = variable(lookup.key_field);
     if (global && key) {
+      copy(lookup.prime);
       key->set_text(global->text());
       if (!fetch(lookup.file, lookup.key)) {
         if (Run(lookup.list, rt::RequestSelect) != rt::RequestCompleted) {
@@ -251,12 +265,14 @@ int DialogManager::PickLookupValue(const FileLookup& lookup) {
   Update();
   rt::Variable* global = window()->variable(lookup.entry.in(*window()));
   rt::Variable* key = variable(lookup.key_field);
+  copy(lookup.prime);
   if (global && key) key->set_text(global->text());
   if (Run(lookup.list, rt::RequestSelect) == rt::RequestCompleted && global && key)
     global->set_text(key->text());
   Reset(1);
   copy(lookup.dependents);
-  if (lookup.range) ApplyRangeRule(*lookup.range);
+  if (const std::optional<RangeRule>& rule = lookup.button_range ? lookup.button_range : lookup.range)
+    ApplyRangeRule(*rule);
   window()->display();
   return rt::Level::GoOn;
 }
@@ -279,6 +295,7 @@ int DialogManager::CheckLookupValue(const DirectLookup& lookup) {
       if (!fetch(t->file, t->key)) {
         rt::GLOBALREQUEST = LookupRequest();
         rt::GLOBALRESPONSE = 0;
+        window()->flush();
         if (t->list) t->list();
         if (rt::GLOBALRESPONSE.get() != rt::RequestCompleted) {
           window()->select(n);
@@ -300,6 +317,7 @@ int DialogManager::PickLookupValue(const DirectLookup& lookup) {
     rt::Variable* key = variable(t->key_field);
     rt::GLOBALREQUEST = LookupRequest();
     rt::GLOBALRESPONSE = 0;
+    window()->flush();
     if (t->list) t->list();
     if (rt::GLOBALRESPONSE.get() == rt::RequestCompleted && global && key) global->set_text(key->text());
   }
