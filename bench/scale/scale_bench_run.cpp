@@ -68,14 +68,16 @@ Ran run_report(const Setup& s, const Report& r, const std::string& db, const std
   fs::create_directories(ran.folder);
   ran.base = ran.folder / "report";
   ran.statements = ran.folder / "statements.sql";
+  // The run's own output folder: a base name without a folder, and the export, land there.
+  const fs::path config = s.out / (r.id + suffix + ".conf");
+  std::ofstream(config) << read_text(s.config) << "[output]\nfolder = " << ran.folder.string() << "\n";
   std::vector<std::string> argv = {s.zelk.string(), "run",    r.procedure, "--db",      db,
-                                   "--config",      s.config.string(),      "--user",    "admin",
+                                   "--config",      config.string(),        "--user",    "admin",
                                    "--dest",        r.dest,                 "--tmpfile", ran.base.filename().string(),
                                    "--sql-log",     ran.statements.string(), "--timeout", "3600"};
   for (const std::string& v : r.sets) argv.insert(argv.end(), {"--set", v});
   if (!r.export_format.empty()) argv.insert(argv.end(), {"--export", r.export_format});
-  // The run's files are named from its folder (the base name is short, as the dialog needs), and
-  // the export lands there too, as the export window's name says.
+  // The run's files are named from its folder (the base name is short, as the dialog needs).
   ran.outcome = run_program(argv, ran.folder / "zelk.out", {}, ran.folder);
   ran.out = read_text(ran.folder / "zelk.out");
   ran.completed = ran.outcome.code == 0 && ran.out.find("\n  completado\n") != std::string::npos;

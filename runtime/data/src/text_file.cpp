@@ -25,8 +25,39 @@ Status os_error(int err, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kGathered = 64 * 1024;
+
+// Writes all of `bytes` to `fd`; errno tells why it could not.
+bool write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 TextFile::~TextFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    static_cast<void>(flush());
+    ::close(fd_);
+  }
+}
+
+Status TextFile::flush() const {
+  if (gathered_.empty() || fd_ < 0) return Status::success();
+  const bool ok = write_all(fd_, gathered_);
+  const int err = errno;
+  gathered_.clear();
+  return ok ? Status::success() : os_error(err, name_);
 }
 
 bool TextFile::exists() const {
@@ -64,6 +95,7 @@ Status TextFile::open_locked(int flags) {
     return remember(os_error(err, name_));
   }
   fd_ = fd;
+  gathered_.clear();
   read_buf_.clear();
   read_pos_ = 0;
   read_eof_ = false;
@@ -80,9 +112,12 @@ Status TextFile::open_read_write() {
 
 Status TextFile::close() {
   if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
+  Status written = flush();
   int rc = ::close(fd_);
   int err = errno;
   fd_ = -1;
+  gather_ = false;
+  if (!written) return remember(written);
   return remember(rc == 0 ? Status::success() : os_error(err, name_));
 }
 
@@ -104,6 +139,7 @@ Status TextFile::remove() {
 Status TextFile::truncate() {
   if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
   if (!writable_) return remember(Status::error(kAccessDenied, "abierto solo para lectura: " + name_));
+  gathered_.clear();
   if (::ftruncate(fd_, 0) != 0) return remember(os_error(errno, name_));
   return remember(Status::success());
 }
@@ -117,21 +153,21 @@ Status TextFile::add(std::string_view line) {
   for (char& c : out)
     if (c == '\n' || c == '\r') c = ' ';
   out += '\n';
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return remember(os_error(errno, name_));
-    }
-    done += static_cast<std::size_t>(n);
+  if (gather_) {
+    gathered_ += out;
+    return remember(gathered_.size() >= kGathered ? flush() : Status::success());
   }
+  if (!write_all(fd_, out)) return remember(os_error(errno, name_));
   return remember(Status::success());
 }
 
 Step TextFile::next() {
   if (fd_ < 0) {
     remember(Status::error(kFileNotOpen, name_));
+    return Step::Error;
+  }
+  if (Status st = flush(); !st) {
+    remember(st);
     return Step::Error;
   }
   while (true) {
@@ -164,6 +200,7 @@ Step TextFile::next() {
 }
 
 Status TextFile::size(std::uint64_t& bytes) const {
+  if (Status written = flush(); !written) return written;
   struct stat st;
   int rc = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(name_.c_str(), &st);
   if (rc != 0) return os_error(errno, name_);
@@ -177,6 +214,7 @@ std::int64_t TextFile::size() const {
 }
 
 Status TextFile::copy_to(const std::string& dest) const {
+  if (Status written = flush(); !written) return written;
   std::error_code ec;
   if (!std::filesystem::exists(name_, ec)) return Status::error(kFileNotFound, name_);
   std::filesystem::copy_file(name_, dest, std::filesystem::copy_options::overwrite_existing, ec);

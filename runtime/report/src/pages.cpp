@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "rt/whole_file.h"
 
 namespace rt::report {
 
@@ -18,36 +22,197 @@ std::string errno_text(int e) {
   return std::strerror(e);
 }
 
-}  // namespace
-
-ssize_t PageFiles::write_some(int fd, const void* data, std::size_t n) {
-  return ::write(fd, data, n);
+std::string page_name(const std::string& folder, std::size_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/page%05zu.wmf", n);
+  return folder + name;
 }
 
-Status PageFiles::write(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string part = path + ".part";
-  auto failed = [&](int e) {
-    ::unlink(part.c_str());
-    return Status::error(Fault::Io,
-                         "No se pudo escribir el archivo de página " + path + ": " + errno_text(e));
+}  // namespace
+
+// The store of one run: the pages one after another in a file without a name, or in several
+// when a limit on the size of one file is reached (a page never spans two). Pages are only
+// appended, and all dropped by clear.
+class PageStore {
+ public:
+  explicit PageStore(std::string folder) : folder_(std::move(folder)) {}
+  ~PageStore() { close_all(); }
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  const std::string& folder() const { return folder_; }
+
+  Status append(const std::string& name, std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts,
+                PageFiles& files) {
+    std::lock_guard lock(mutex_);
+    for (int attempt = 0;; ++attempt) {
+      if (segments_.empty()) {
+        if (Status s = make(name); !s) return s;
+      }
+      Segment& seg = segments_.back();
+      Status s = files.append(name, seg.fd, seg.end, bytes);
+      if (s) {
+        pages_.push_back(Page{segments_.size() - 1, seg.end, bytes.size(), std::move(page_counts)});
+        seg.end += static_cast<off_t>(bytes.size());
+        return s;
+      }
+      // The file reached its size limit: the page goes whole into a new one.
+      if (errno != EFBIG || seg.end == 0 || attempt > 0) return s;
+      if (Status m = make(name); !m) return m;
+    }
+  }
+
+  // Page n (from 1): its size, or -1 when the store does not hold it.
+  std::int64_t size(std::size_t n) const {
+    std::lock_guard lock(mutex_);
+    return n >= 1 && n <= pages_.size() ? static_cast<std::int64_t>(pages_[n - 1].size) : -1;
+  }
+
+  bool read(std::size_t n, const std::string& name, std::vector<std::uint8_t>& bytes, Status& status) const {
+    std::lock_guard lock(mutex_);
+    if (n < 1 || n > pages_.size()) return false;
+    const Page& p = pages_[n - 1];
+    const int fd = segments_[p.segment].fd;
+    bytes.resize(p.size);
+    std::size_t done = 0;
+    status = Status::success();
+    while (done < p.size) {
+      const ssize_t got = ::pread(fd, bytes.data() + done, p.size - done, p.at + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        status = Status::error(Fault::Io, "No se puede leer el archivo de página " + name + ": " +
+                                              errno_text(got < 0 ? errno : EIO));
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  // Writes `text` over each page-count text of page n.
+  bool stamp(std::size_t n, const std::string& name, std::string_view text, Status& status, int* stamped) const {
+    std::lock_guard lock(mutex_);
+    if (n < 1 || n > pages_.size()) return false;
+    const Page& p = pages_[n - 1];
+    status = Status::success();
+    int done = 0;
+    for (std::size_t off : p.page_counts) {
+      if (off + text.size() > p.size) continue;
+      if (::pwrite(segments_[p.segment].fd, text.data(), text.size(), p.at + static_cast<off_t>(off)) !=
+          static_cast<ssize_t>(text.size())) {
+        status = Status::error(Fault::Io, "No se puede numerar la página " + name + ": " + errno_text(errno));
+        break;
+      }
+      ++done;
+    }
+    if (stamped) *stamped = done;
+    return true;
+  }
+
+  // Drops every page; the store is made again at the next one.
+  void clear() {
+    std::lock_guard lock(mutex_);
+    pages_.clear();
+    close_all();
+  }
+
+ private:
+  struct Segment {
+    int fd = -1;
+    off_t end = 0;
   };
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return Status::error(Fault::Io,
-                         "No se pudo escribir el archivo de página " + path + ": " + errno_text(errno));
+  struct Page {
+    std::size_t segment = 0;
+    off_t at = 0;
+    std::size_t size = 0;
+    std::vector<std::size_t> page_counts;  // where its page-count texts lie
+  };
+
+  Status make(const std::string& name) {
+    int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      // A file system without files that have no name: one named, removed at once.
+      std::string pattern = folder_ + "/pages-XXXXXX";
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd >= 0) ::unlink(pattern.c_str());
+    }
+    if (fd < 0)
+      return Status::error(Fault::Io,
+                           "No se pudo escribir el archivo de página " + name + ": " + errno_text(errno));
+    segments_.push_back(Segment{fd, 0});
+    return Status::success();
+  }
+
+  void close_all() {
+    for (Segment& seg : segments_) ::close(seg.fd);
+    segments_.clear();
+  }
+
+  std::string folder_;
+  mutable std::mutex mutex_;
+  std::vector<Segment> segments_;
+  std::vector<Page> pages_;
+};
+
+namespace {
+
+// The stores of the runs alive, by their folders.
+std::mutex g_stores_mutex;
+std::unordered_map<std::string, std::weak_ptr<PageStore>>& stores() {
+  static std::unordered_map<std::string, std::weak_ptr<PageStore>> s;
+  return s;
+}
+
+// The store of the run whose folder holds the page named `name`, and the page's number: the one
+// its name gives, only as the set names its pages ("page1.wmf" is not "page00001.wmf").
+std::shared_ptr<PageStore> find_store(const std::string& name, std::size_t& n) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  const std::string_view file = std::string_view(name).substr(slash + 1);
+  constexpr std::string_view kHead = "page", kTail = ".wmf";
+  if (file.size() <= kHead.size() + kTail.size() || file.substr(0, kHead.size()) != kHead ||
+      file.substr(file.size() - kTail.size()) != kTail)
+    return nullptr;
+  n = 0;
+  for (char c : file.substr(kHead.size(), file.size() - kHead.size() - kTail.size())) {
+    if (c < '0' || c > '9' || n > 1'000'000'000) return nullptr;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  std::shared_ptr<PageStore> store;
+  {
+    std::lock_guard lock(g_stores_mutex);
+    auto it = stores().find(name.substr(0, slash));
+    if (it == stores().end()) return nullptr;
+    store = it->second.lock();
+  }
+  if (!store || page_name(store->folder(), n) != name) return nullptr;
+  return store;
+}
+
+}  // namespace
+
+ssize_t PageFiles::write_some(int fd, const void* data, std::size_t n, off_t at) {
+  return ::pwrite(fd, data, n, at);
+}
+
+Status PageFiles::append(const std::string& name, int fd, off_t end, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = write_some(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write_some(fd, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return failed(e);
+      // The part written goes (the next page is written over it anyway): the store ends where
+      // its last whole page does.
+      const int kept = ::ftruncate(fd, end);
+      static_cast<void>(kept);
+      Status failed =
+          Status::error(Fault::Io, "No se pudo escribir el archivo de página " + name + ": " + errno_text(e));
+      errno = e;
+      return failed;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return failed(errno);
-  if (::rename(part.c_str(), path.c_str()) != 0) return failed(errno);
   return Status::success();
 }
 
@@ -60,9 +225,14 @@ PageSet::~PageSet() {
   remove_all();
 }
 
-PageSet::PageSet(PageSet&& o) noexcept : folder_(std::move(o.folder_)), files_(std::move(o.files_)) {
+PageSet::PageSet(PageSet&& o) noexcept
+    : folder_(std::move(o.folder_)),
+      files_(std::move(o.files_)),
+      stored_(o.stored_),
+      store_(std::move(o.store_)) {
   o.folder_.clear();
   o.files_.clear();
+  o.stored_ = 0;
 }
 
 PageSet& PageSet::operator=(PageSet&& o) noexcept {
@@ -70,8 +240,11 @@ PageSet& PageSet::operator=(PageSet&& o) noexcept {
     remove_all();
     folder_ = std::move(o.folder_);
     files_ = std::move(o.files_);
+    stored_ = o.stored_;
+    store_ = std::move(o.store_);
     o.folder_.clear();
     o.files_.clear();
+    o.stored_ = 0;
   }
   return *this;
 }
@@ -94,37 +267,91 @@ Status PageSet::create(const std::string& base_in, PageSet& out) {
                          "No se pudo crear la carpeta de páginas en " + base + ": " + errno_text(errno));
   PageSet s;
   s.folder_ = buf.data();
+  s.store_ = std::make_shared<PageStore>(s.folder_);
+  {
+    std::lock_guard lock(g_stores_mutex);
+    stores()[s.folder_] = s.store_;
+  }
   out = std::move(s);
   return Status::success();
 }
 
 std::string PageSet::next_name() const {
-  char name[32];
-  std::snprintf(name, sizeof name, "/page%05zu.wmf", files_.size() + 1);
-  return folder_ + name;
+  return page_name(folder_, files_.size() + 1);
+}
+
+Status PageSet::store(std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts, PageFiles& files) {
+  if (!store_) return Status::error(Fault::State, "the page set has no folder");
+  // A stored page is found by its number in its name, which is its place in the store.
+  if (stored_ != files_.size()) return Status::error(Fault::State, "pages added from outside come after the stored ones");
+  std::string name = next_name();
+  if (Status s = store_->append(name, bytes, std::move(page_counts), files); !s) return s;
+  files_.push_back(std::move(name));
+  ++stored_;
+  return Status::success();
 }
 
 void PageSet::clear() {
-  for (auto& f : files_) {
-    forget_page_count_places(f);
-    ::unlink(f.c_str());
+  for (std::size_t i = stored_; i < files_.size(); ++i) {
+    forget_page_count_places(files_[i]);
+    ::unlink(files_[i].c_str());
   }
   files_.clear();
-}
-
-void PageSet::release() {
-  for (auto& f : files_) forget_page_count_places(f);
-  files_.clear();
-  folder_.clear();
+  stored_ = 0;
+  if (store_) store_->clear();
 }
 
 void PageSet::remove_all() {
   clear();
+  if (store_) {
+    std::lock_guard lock(g_stores_mutex);
+    auto it = stores().find(folder_);
+    if (it != stores().end() && it->second.lock() == store_) stores().erase(it);
+  }
+  store_.reset();
   if (!folder_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
     folder_.clear();
   }
+}
+
+std::int64_t stored_page_size(const std::string& name) {
+  std::size_t n = 0;
+  auto store = find_store(name, n);
+  return store ? store->size(n) : -1;
+}
+
+bool read_stored_page(const std::string& name, std::vector<std::uint8_t>& bytes, Status& status) {
+  std::size_t n = 0;
+  auto store = find_store(name, n);
+  return store && store->read(n, name, bytes, status);
+}
+
+bool stamp_stored_page(const std::string& name, std::string_view text, Status& status, int* stamped) {
+  std::size_t n = 0;
+  auto store = find_store(name, n);
+  return store && store->stamp(n, name, text, status, stamped);
+}
+
+bool copy_stored_page(const std::string& name, const std::string& to, std::string& why) {
+  std::vector<std::uint8_t> bytes;
+  Status s;
+  if (!read_stored_page(name, bytes, s)) {
+    why = "no existe la página " + name;
+    return false;
+  }
+  if (!s) {
+    why = s.message;
+    return false;
+  }
+  WholeFile out;
+  if (!out.open(to) || !out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
+      !out.commit()) {
+    why = out.error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rt::report

@@ -145,14 +145,9 @@ void Report::Impl::finish_page() {
     return;
   }
   const std::vector<std::uint8_t>& bytes = writer.finish();
-  Status s = files->write(path, bytes);
-  if (!s) {
+  if (Status s = pages.store(bytes, writer.page_count_places(), *files); !s)
     status = Status::error(
         Fault::Io, "No se pudo guardar la página " + std::to_string(page_no) + " del informe. " + s.message);
-    return;
-  }
-  note_page_count_places(path, writer.page_count_places(), bytes.size());
-  pages.add(path);
 }
 
 // How much room a flow band takes now: none when it has controls and every one is hidden.

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "rt/report/pages.h"
 #include "rt/report/wmf.h"
 #include "wmf_format.h"
 
@@ -42,9 +43,13 @@ std::string field(long v) {
   return std::string(kField - d.size(), ' ') + d;
 }
 
+std::string number_text(long page, long total) {
+  return std::string(kPrefix) + field(page) + std::string(kMiddle) + field(total);
+}
+
 Status write_numbers(const std::string& path, const std::vector<std::size_t>& places, long page, long total,
                      int* stamped) {
-  const std::string text = std::string(kPrefix) + field(page) + std::string(kMiddle) + field(total);
+  const std::string text = number_text(page, total);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0)
     return Status::error(Fault::Io, "No se puede numerar la página " + path + ": " + std::strerror(errno));
@@ -82,6 +87,7 @@ Status stamp_page_numbers(const std::string& path, long page, long total, int* s
   if (page < 1 || total < page || total > 99999)
     return Status::error(Fault::State, "página " + std::to_string(page) + " de " + std::to_string(total) +
                                            ": los números de página van de 1 a 99999");
+  if (Status st; stamp_stored_page(path, number_text(page, total), st, stamped)) return st;
   std::vector<std::size_t> places;  // file offsets of the texts to rewrite
   bool placed = false;
   {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "rt/report/pages.h"
 #include "rt/report/wmf.h"
 #include "wmf_format.h"
 
@@ -432,7 +433,11 @@ Status read_wmf(std::span<const std::uint8_t> bytes, WmfPage& out) {
 
 Status read_wmf_file(const std::string& path, WmfPage& out) {
   std::vector<std::uint8_t> bytes;
-  if (Status s = read_bytes(path, bytes); !s) return s;
+  if (Status s; read_stored_page(path, bytes, s)) {
+    if (!s) return s;
+  } else if (Status r = read_bytes(path, bytes); !r) {
+    return r;
+  }
   Status s = read_wmf(bytes, out);
   if (!s) s.message = path + ": " + s.message;
   return s;

@@ -77,11 +77,12 @@ TEST_F(ReportRunTest, PagesTakenStayWithWhoeverTookThem) {
   ASSERT_TRUE(r.taken);
   ASSERT_EQ(r.taken->size(), 3u);
   EXPECT_EQ(r.taken->files(), r.queue);
-  for (auto& f : r.queue) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  for (auto& f : r.queue) EXPECT_GT(rt::report::stored_page_size(f), 0) << f;
   EXPECT_TRUE(r.queue_empty_after);
   const std::string folder = r.taken->folder();
   r.taken.reset();  // the set removes them when it goes
   EXPECT_FALSE(std::filesystem::exists(folder));
+  for (auto& f : r.queue) EXPECT_EQ(rt::report::stored_page_size(f), -1) << f;
 }
 
 TEST_F(ReportRunTest, ThermometerAdvancesToTheEnd) {
@@ -154,19 +155,19 @@ TEST_F(ReportRunTest, ARefusedFilterIsToldAndTheRunIsCancelled) {
 // The disk fills up while the second page is written.
 class FullDisk : public rt::report::PageFiles {
  public:
-  rt::report::Status write(const std::string& path, std::span<const std::uint8_t> bytes) override {
+  rt::report::Status append(const std::string& name, int fd, off_t end, std::span<const std::uint8_t> bytes) override {
     ++pages;
-    return PageFiles::write(path, bytes);
+    return PageFiles::append(name, fd, end, bytes);
   }
   int pages = 0;
 
  protected:
-  ssize_t write_some(int fd, const void* data, std::size_t n) override {
+  ssize_t write_some(int fd, const void* data, std::size_t n, off_t at) override {
     if (pages >= 2) {
       errno = ENOSPC;
       return -1;
     }
-    return PageFiles::write_some(fd, data, n);
+    return PageFiles::write_some(fd, data, n, at);
   }
 };
 

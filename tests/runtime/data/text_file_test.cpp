@@ -84,4 +84,48 @@ TEST(TextFile, AFullDiskIsAnError) {
   EXPECT_NE(st.driver_text.find("/dev/full"), std::string::npos);
 }
 
+// Gathered lines reach the file in large pieces, all of them and in order by close, or at once
+// when the size or the lines are asked for; a write that fails is told by the call that wrote.
+TEST(TextFile, GatheredLinesAreWrittenWholeAndTheirFailureIsTold) {
+  std::string dir = testdb::temp_dir();
+  TextFile f;
+  f.set_name(dir + "/lineas.syt");
+  ASSERT_TRUE(f.create().ok());
+  ASSERT_TRUE(f.open_read_write().ok());
+  f.gather_lines();
+  std::string want;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string line = "2024,01," + std::to_string(i) + ",Sueldo básico," + std::string(20, 'x');
+    ASSERT_TRUE(f.add(line + "   ").ok()) << i;
+    want += line + "\n";
+  }
+  const std::uint64_t on_disk = slurp(dir + "/lineas.syt").size();
+  EXPECT_GT(on_disk, 0u);          // 64 KB pieces written on the way
+  EXPECT_LT(on_disk, want.size());  // the rest still gathered
+  EXPECT_EQ(f.size(), static_cast<std::int64_t>(want.size()));
+  ASSERT_TRUE(f.add("ultima").ok());
+  want += "ultima\n";
+  ASSERT_TRUE(f.close().ok());
+  EXPECT_EQ(slurp(dir + "/lineas.syt"), want);
+  // Once closed and opened again, lines are written one by one as before.
+  ASSERT_TRUE(f.open_read_write().ok());
+  ASSERT_TRUE(f.add("otra").ok());
+  EXPECT_EQ(slurp(dir + "/lineas.syt"), want + "otra\n");
+  ASSERT_TRUE(f.close().ok());
+
+  TextFile full;
+  full.set_name("/dev/full");
+  ASSERT_TRUE(full.open_read_write().ok());
+  full.gather_lines();
+  EXPECT_TRUE(full.add("línea").ok());  // gathered, not yet written
+  Status st = full.close();
+  EXPECT_EQ(st.code, kFileSystemError);
+  EXPECT_NE(st.driver_text.find("/dev/full"), std::string::npos);
+  ASSERT_TRUE(full.open_read_write().ok());
+  full.gather_lines();
+  st = Status::success();
+  for (int i = 0; i < 2000 && st.ok(); ++i) st = full.add(std::string(100, 'x'));
+  EXPECT_EQ(st.code, kFileSystemError);  // told by the add that filled the piece
+}
+
 }  // namespace

@@ -322,13 +322,27 @@ TEST_F(Engine, PageFilesInPageOrderInAFolderOfTheRun) {
     EXPECT_EQ(test::page_lines(f).front(), "Acumulados por Concepto | Pagina    " + std::to_string(n));
   }
   EXPECT_EQ(test::page_lines(rpt.pages().file(3)).back(), "PEREZ JUAN 100 | 10000");
+  // One store for the run, not a file per page; a page is copied out whole by its name.
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  const std::string page1 = rpt.pages().file(1), copy = dir.file("copia.wmf");
+  std::string why;
+  ASSERT_TRUE(copy_stored_page(rpt.pages().file(3), copy, why)) << why;
+  EXPECT_FALSE(copy_stored_page(folder + "/page3.wmf", dir.file("otra.wmf"), why));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("otra.wmf")));
   {
     PageSet kept = rpt.take_pages();
     EXPECT_EQ(rpt.page_count(), 0);
     EXPECT_EQ(kept.size(), 3u);
-    EXPECT_TRUE(std::filesystem::exists(kept.file(1)));
+    WmfPage p;
+    EXPECT_TRUE(read_wmf_file(kept.file(1), p));
+    EXPECT_EQ(stored_page_size(kept.file(3)), static_cast<std::int64_t>(std::filesystem::file_size(copy)));
   }
   EXPECT_FALSE(std::filesystem::exists(folder));  // the run's folder goes with its pages
+  WmfPage gone;
+  EXPECT_EQ(read_wmf_file(page1, gone).fault, Fault::Io);
+  EXPECT_EQ(stored_page_size(page1), -1);
+  // The copy is the page byte for byte, a page file of its own.
+  EXPECT_EQ(test::page_lines(copy).back(), "PEREZ JUAN 100 | 10000");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A page file that cannot be written stops the report with a clear error, and the pages written
-// before it stay sound files.
+// A page that cannot be stored stops the report with a clear error, and the pages stored before
+// it stay sound.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,18 +19,18 @@ namespace fs = std::filesystem;
 class FullDisk : public PageFiles {
  public:
   explicit FullDisk(int full_at) : full_at_(full_at) {}
-  Status write(const std::string& path, std::span<const std::uint8_t> bytes) override {
+  Status append(const std::string& name, int fd, off_t end, std::span<const std::uint8_t> bytes) override {
     ++file_;
     first_ = true;
-    return PageFiles::write(path, bytes);
+    return PageFiles::append(name, fd, end, bytes);
   }
 
  protected:
-  ssize_t write_some(int fd, const void* data, std::size_t n) override {
-    if (file_ < full_at_) return PageFiles::write_some(fd, data, n);
+  ssize_t write_some(int fd, const void* data, std::size_t n, off_t at) override {
+    if (file_ < full_at_) return PageFiles::write_some(fd, data, n, at);
     if (first_) {
       first_ = false;
-      return PageFiles::write_some(fd, data, n / 2);
+      return PageFiles::write_some(fd, data, n / 2, at);
     }
     errno = ENOSPC;
     return -1;
@@ -40,6 +40,26 @@ class FullDisk : public PageFiles {
   int full_at_;
   int file_ = 0;
   bool first_ = true;
+};
+
+// A limit on the size of one file (ulimit -f): a write that would pass it fails with EFBIG.
+class SizeLimit : public PageFiles {
+ public:
+  explicit SizeLimit(off_t limit) : limit_(limit) {}
+  int refused = 0;
+
+ protected:
+  ssize_t write_some(int fd, const void* data, std::size_t n, off_t at) override {
+    if (at + static_cast<off_t>(n) > limit_) {
+      ++refused;
+      errno = EFBIG;
+      return -1;
+    }
+    return PageFiles::write_some(fd, data, n, at);
+  }
+
+ private:
+  off_t limit_;
 };
 
 class PageFaults : public ::testing::Test {
@@ -67,10 +87,8 @@ class PageFaults : public ::testing::Test {
       EXPECT_TRUE(read_wmf_file(f, p)) << f;
       EXPECT_EQ(p.texts().size(), 5u) << f;
     }
-    for (auto& e : fs::directory_iterator(rpt.pages().folder()))
-      EXPECT_EQ(e.path().extension(), ".wmf") << "left behind: " << e.path();
-    EXPECT_EQ(std::distance(fs::directory_iterator(rpt.pages().folder()), fs::directory_iterator()),
-              static_cast<long>(n));
+    // The pages live in the run's store, which has no name: no partial page is left behind.
+    for (auto& e : fs::directory_iterator(rpt.pages().folder())) ADD_FAILURE() << "left behind: " << e.path();
   }
 
   ReportLayout layout;
@@ -96,16 +114,43 @@ TEST_F(PageFaults, AFullDiskStopsTheReportAndKeepsTheEarlierPages) {
   expect_sound_pages(2);
 }
 
-TEST_F(PageFaults, APageThatCannotBeCreatedStopsTheReport) {
+TEST_F(PageFaults, AFileSizeLimitSpreadsTheStoreOverFilesAndStopsOnlyAtAPageAboveIt) {
+  {
+    SizeLimit limit(1500);  // four pages of this report to a file
+    ASSERT_TRUE(rpt.open(layout, vars.bindings(), {dir.path(), "", &limit}));
+    ASSERT_TRUE(print_rows(100));
+    EXPECT_EQ(limit.refused, 4);  // five files
+    expect_sound_pages(20);
+    std::vector<std::string> first;
+    for (std::size_t n = 1; n <= 20; ++n) {
+      WmfPage p;
+      ASSERT_TRUE(read_wmf_file(rpt.pages().file(n), p));
+      first.push_back(p.texts().front());
+    }
+    EXPECT_EQ(first.front(), "fila 1");
+    EXPECT_EQ(first.back(), "fila 96");
+  }
+  SizeLimit tiny(100);
+  Report small;
+  ASSERT_TRUE(small.open(layout, vars.bindings(), {dir.path(), "", &tiny}));
+  vars.set("N", "fila");
+  ASSERT_TRUE(small.print("?D"));
+  Status s = small.finish();
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message.find("File too large"), std::string::npos) << s.message;
+  EXPECT_EQ(small.pages().size(), 0u);
+}
+
+TEST_F(PageFaults, APageStoreThatCannotBeMadeStopsTheReport) {
   ASSERT_TRUE(rpt.open(layout, vars.bindings(), {dir.path(), "", nullptr}));
-  // The next page's working file cannot be made: a folder already has its name.
-  fs::create_directory(rpt.pages().folder() + "/page00002.wmf.part");
+  // The store is made at the first page, in the run's folder, which is gone.
+  fs::remove_all(rpt.pages().folder());
   Status s = print_rows(100);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message.find("página 2"), std::string::npos) << s.message;
-  EXPECT_NE(s.message.find("page00002.wmf"), std::string::npos) << s.message;
-  fs::remove(rpt.pages().folder() + "/page00002.wmf.part");
-  expect_sound_pages(1);
+  EXPECT_NE(s.message.find("página 1"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("page00001.wmf"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("No such file or directory"), std::string::npos) << s.message;
+  EXPECT_EQ(rpt.pages().size(), 0u);
 }
 
 TEST_F(PageFaults, AFolderThatCannotBeWrittenStopsTheReport) {

@@ -246,10 +246,12 @@ TEST(PageFile, AnotherReaderOpensTheEnginesPagesAndSeesTheSameTexts) {
   ASSERT_TRUE(rpt.finish());
   ASSERT_EQ(rpt.page_count(), 2);
   for (std::size_t n = 1; n <= 2; ++n) {
+    // Other programs get the page as a file of its own, the engine's page byte for byte.
     const std::string svg = dir.file("page" + std::to_string(n) + ".svg");
+    const std::string copy = dir.file("page" + std::to_string(n) + ".wmf");
     std::string out;
-    ASSERT_EQ(test::run_command("wmf2svg -o '" + svg + "' '" + rpt.pages().file(n) + "' 2>&1", &out), 0)
-        << out;
+    ASSERT_TRUE(copy_stored_page(rpt.pages().file(n), copy, out)) << out;
+    ASSERT_EQ(test::run_command("wmf2svg -o '" + svg + "' '" + copy + "' 2>&1", &out), 0) << out;
     const std::string text = test::read_text_file(svg);
     WmfPage ours;
     ASSERT_TRUE(read_wmf_file(rpt.pages().file(n), ours));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pasko/pasko.h"
+#include "rt/data/fetch_memo.h"
 #include "rt/decimal.h"
 #include "rt/picture.h"
 #include "rt/ui/display.h"
@@ -24,6 +25,7 @@ class GroupingReport : public StandardReport {
   GroupingQueue QCADL;
   std::string statement_;  // the run's own statement buffer, never GLO:FILTRADO
   bool lines_loaded_ = false;
+  rt::data::FetchMemo<vord55::CPT_Record> concepts_;  // every row's concept, read once per run
   rt::REAL last_horas_ = 0;  // ACU:HORAS of the last row valued: a row left out shows nowhere
 
   // " TNM:TIPO_NOM= " (true) or " TNM:TIPO_NOM = " (false) in the driver's filter.
@@ -159,7 +161,7 @@ class GroupingReport : public StandardReport {
       RowPeriod();
       Access_CPT.clear();
       CPT.CONCEPTO = ACU.CONCEPTO.view();
-      if (!Access_CPT.Fetch(CPT_CPTLLAVE)) {
+      if (!concepts_.Fetch(Access_CPT, CPT_CPTLLAVE)) {
         Access_CPT.clear();
         continue;
       }

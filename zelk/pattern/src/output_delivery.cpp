@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kep55/kep55.h"
+#include "rt/report/pages.h"
 #include "rt/whole_file.h"
 #include "zelk/globals.h"
 
@@ -36,19 +37,24 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
     // The whole name: a page name is never cut, so every page reaches the images and the mail.
     const std::string page = names.row(i).NAME.clip();
     GLO_NOMBRE_ASC4 = page;
-    asc4.close();
-    asc4.set_name(page);
-    if (!asc4.open_read()) {  // held by another program: skipped, the next page takes the number
+    // The engine's pages are in its run's page store; a page file of another program is on disk.
+    std::int64_t bytes = rt::report::stored_page_size(page);
+    const bool stored = bytes >= 0;
+    if (!stored) {
       asc4.close();
-      continue;
+      asc4.set_name(page);
+      if (!asc4.open_read()) {  // held by another program: skipped, the next page takes the number
+        asc4.close();
+        continue;
+      }
+      bytes = asc4.size();
+      asc4.close();
     }
-    const std::int64_t bytes = asc4.size();
-    asc4.close();
     if (bytes <= 0) continue;
     ++out.copied;
     const std::string image = page_image_name(out.copied);
     std::string why;
-    if (rt::copy_whole(page, image, why)) {
+    if (stored ? rt::report::copy_stored_page(page, image, why) : rt::copy_whole(page, image, why)) {
       copied.push_back(image);
     } else {
       faults.tell(image, why);

@@ -138,6 +138,8 @@ int ReportRunner::Init() {
 
   if (report_.WritesLineFile()) {  // 17
     line_file_open_ = recreate_empty(report_.ASC4(), line_file_name(), report_.Faults());
+    // A line a row: written in large pieces, since no one reads the file before the run ends.
+    if (line_file_open_) report_.ASC4().gather_lines();
     if (line_file_open_) report_.LineFileHeading();
   }
   SetTimer(10);  // 18

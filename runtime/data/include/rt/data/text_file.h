@@ -40,6 +40,9 @@ class TextFile {
   // Appends one line: the text cut to the record size, trailing blanks removed, any line end inside
   // it made a blank, then LF.
   Status add(std::string_view line);
+  // From now until the file is closed, added lines are written 64 KB at a time (a write that fails
+  // is told by the add, truncate, size or close that writes them), not one write each.
+  void gather_lines() { gather_ = true; }
   Status add() { return add(record_); }
   // Reads the next line into the record (cut to the record size).
   Step next();
@@ -53,6 +56,8 @@ class TextFile {
 
  private:
   Status open_locked(int flags);
+  // Writes the gathered lines.
+  Status flush() const;
   Status remember(Status st) {
     status_ = st;
     return st;
@@ -64,6 +69,8 @@ class TextFile {
   int fd_ = -1;
   bool writable_ = false;
   bool held_ = false;
+  bool gather_ = false;
+  mutable std::string gathered_;
   std::string read_buf_;
   std::size_t read_pos_ = 0;
   bool read_eof_ = false;

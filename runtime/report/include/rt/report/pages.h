@@ -1,13 +1,19 @@
-// The page files of one run: one file per finished page in a folder of the run's own, kept in
-// page order for the preview, the printer and the page copies.
+// The pages of one run, kept in page order for the preview, the printer and the page copies.
+// The engine's pages live in one store of the run (a file without a name in the run's own
+// folder), each page appended whole, so that a run of ten thousand pages makes one file, not ten
+// thousand. A page is still named <folder>/page0000n.wmf, the name the page queue holds, and
+// every reader of page files (read_wmf_file, stamp_page_numbers, the page copies) finds a stored
+// page by that name, byte for byte the file it stands for.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rt/report/status.h"
@@ -17,19 +23,23 @@ namespace rt::report {
 // Page-file names are held in fields of 255 characters.
 inline constexpr std::size_t kMaxPageFileName = 255;
 
-// How page files reach the disk. A page is written whole under a temporary name and then
-// renamed, so a failed write leaves no file under its name and never a half page.
+// How the pages reach the disk: each one is appended whole to the end of its run's store, or
+// not at all (the store keeps its length when a write fails).
 class PageFiles {
  public:
   virtual ~PageFiles() = default;
-  virtual Status write(const std::string& path, std::span<const std::uint8_t> bytes);
+  // Appends page `name` at the end of the store `fd`, which is `end` bytes long; when it cannot,
+  // errno tells why.
+  virtual Status append(const std::string& name, int fd, off_t end, std::span<const std::uint8_t> bytes);
 
  protected:
-  // One write(2); overridden by tests to make the disk fill up.
-  virtual ssize_t write_some(int fd, const void* data, std::size_t n);
+  // One pwrite(2) at `at`; overridden by tests to make the disk fill up.
+  virtual ssize_t write_some(int fd, const void* data, std::size_t n, off_t at);
 };
 
 PageFiles& default_page_files();
+
+class PageStore;
 
 class PageSet {
  public:
@@ -51,17 +61,34 @@ class PageSet {
   const std::string& file(std::size_t n) const { return files_.at(n - 1); }
   // The name the next page gets.
   std::string next_name() const;
+  // Stores the next page under next_name(); `page_counts` are where its "Pagina xxxxx de xxxxx"
+  // texts lie. The store is made at the first page; a set that was given pages by add() stores
+  // none.
+  Status store(std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts, PageFiles& files);
+  // Adds a page file written by someone else; it is removed with the set.
   void add(std::string path) { files_.push_back(std::move(path)); }
 
-  // Removes the page files (the preview's page queue emptied); the folder stays for new pages.
+  // Removes the pages (the preview's page queue emptied); the folder stays for new pages.
   void clear();
-  // Forgets the files without removing them: whoever called it keeps them.
-  void release();
 
  private:
   void remove_all();
   std::string folder_;
   std::vector<std::string> files_;
+  std::size_t stored_ = 0;  // the first pages live in the store, those added after them on disk
+  std::shared_ptr<PageStore> store_;
 };
+
+// A stored page by its name: its size, or -1 when no run holds a page of that name.
+std::int64_t stored_page_size(const std::string& name);
+// Reads a stored page whole; false when no run holds a page of that name. `status` tells whether
+// it could be read.
+bool read_stored_page(const std::string& name, std::vector<std::uint8_t>& bytes, Status& status);
+// Writes the numbers of a stored page's page-count texts in place; false when no run holds a
+// page of that name.
+bool stamp_stored_page(const std::string& name, std::string_view text, Status& status, int* stamped);
+// Writes a stored page to `to` as a whole file (under its partial name until it is whole); false
+// with the reason when it could not, or when no run holds a page of that name.
+bool copy_stored_page(const std::string& name, const std::string& to, std::string& why);
 
 }  // namespace rt::report
