@@ -110,7 +110,8 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
       obj = objects_++;
       fonts_.emplace_back(pending_font_, obj);
       begin_record(kCreateFontIndirect, 50);
-      put16(-pending_font_.height);  // negative: the em height, not the cell height
+      // Negative: the em height, not the cell height.
+      put16(-std::clamp(pending_font_.height, 1, 32767));
       put16(0);
       put16(0);
       put16(0);
@@ -123,8 +124,10 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
       buf_.push_back(0);
       buf_.push_back(0);
       buf_.push_back(pending_font_.fixed_pitch ? 0x31 : 0x22);  // fixed/modern or variable/swiss
+      // The face in the file's code page, as the reader takes it back.
       char face[32] = {};
-      std::memcpy(face, pending_font_.face.data(), std::min<std::size_t>(31, pending_font_.face.size()));
+      const std::string cp = to_cp1252(pending_font_.face);
+      std::memcpy(face, cp.data(), std::min<std::size_t>(31, cp.size()));
       buf_.insert(buf_.end(), face, face + 32);
     }
     if (obj != font_selected_) {

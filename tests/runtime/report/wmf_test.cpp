@@ -103,6 +103,22 @@ TEST(PageFile, WhatIsWrittenReadsBack) {
   EXPECT_EQ(p.dibs[0].bytes[45], 0xFF);
 }
 
+TEST(PageFile, AFontReadsBackAsItWasWritten) {
+  // The face is stored in the file's code page; a height past the file's range is held at it.
+  for (const WmfFont& f : {WmfFont{"Señal Ñandú", 111, 700, false, false, false, false},
+                           WmfFont{"Arial", 40000, 400, false, false, false, false}}) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    w.set_font(f);
+    w.text(100, 100, Align::Left, Rect{100, 100, 1000, 150}, "x");
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    ASSERT_EQ(p.fonts.size(), 1u);
+    EXPECT_EQ(p.fonts[0].face, f.face);
+    EXPECT_EQ(p.fonts[0].height, std::min(f.height, 32767));
+  }
+}
+
 TEST(PageFile, DamagedFilesAreRefusedNotOverread) {
   const auto good = sample_page();
   struct Case {
@@ -128,6 +144,16 @@ TEST(PageFile, DamagedFilesAreRefusedNotOverread) {
   auto zero = good;
   zero[40] = zero[41] = zero[42] = zero[43] = 0;
   cases.push_back({"record of no size", zero});
+  auto wide = good;  // 40000 thousandths of an inch: no page of ours, and none the writer can hold
+  wide[14] = 0xF4;   // 500 units per inch, 20000 units across
+  wide[15] = 0x01;
+  wide[10] = 0x20;
+  wide[11] = 0x4E;
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(wide[i] | (wide[i + 1] << 8));
+  wide[20] = static_cast<std::uint8_t>(sum & 0xFF);
+  wide[21] = static_cast<std::uint8_t>(sum >> 8);
+  cases.push_back({"page larger than any page", wide});
   for (auto& c : cases) {
     WmfPage p;
     Status s = read_wmf(c.bytes, p);
