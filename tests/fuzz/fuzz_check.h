@@ -1,0 +1,55 @@
+// What a fuzz target insists on. A broken expectation prints what was seen and aborts, so that
+// libFuzzer keeps the input as a crash and the corpus replay fails on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+// Control bytes as \xNN, so that what is printed shows the input as it was.
+inline std::string printable(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x20 && c != '\n') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+[[noreturn]] inline void broken(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "fuzz: broken: %.*s\n%s\n", static_cast<int>(what.size()), what.data(),
+               printable(detail).c_str());
+  std::abort();
+}
+
+inline void expect(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) broken(what, detail);
+}
+
+inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The input cut at every `sep`: the first piece and the rest, in order.
+inline std::vector<std::string> split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  for (;;) {
+    std::size_t at = s.find(sep);
+    out.emplace_back(s.substr(0, at));
+    if (at == std::string_view::npos) return out;
+    s.remove_prefix(at + 1);
+  }
+}
+
+}  // namespace fuzz
