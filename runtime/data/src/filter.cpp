@@ -1,5 +1,6 @@
 #include "rt/data/filter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "rt/data/sql_text.h"
@@ -368,7 +369,8 @@ class Translator {
         ok = std::isdigit(static_cast<unsigned char>(p[i])) != 0;
       if (!ok) return refuse("formato no admitido en un filtro '" + pic.text + "'").ok();
       ++pos_;
-      int width = std::stoi(p.substr(3));
+      int width = 0;  // held at 1000, which is out of range: any run of digits reads
+      for (std::size_t i = 3; i < p.size(); ++i) width = std::min(width * 10 + (p[i] - '0'), 1000);
       if (width < 1 || width > 30) return refuse("formato no admitido en un filtro '" + pic.text + "'").ok();
       if (arg.type == Type::Bool) return refuse("FORMAT de una condición").ok();
       e = {dialect_ ? dialect_->zero_fill_sql(arg.sql, width) : arg.sql, Type::Text, -1};

@@ -59,6 +59,7 @@ TEST_F(ViewTest, FiltersTranslateAndSelectTheRightRows) {
       {"PER:CLAVE = ''", {"P03"}},
       {"PER:CLAVE > ''", {"P01", "P02", "P04"}},
       {"FORMAT(PER:EDAD, @N03) = '031'", {"P01"}},
+      {"FORMAT(PER:EDAD, @N0003) = '031'", {"P01"}},
       {"CLIP(PER:GRUPO) & '-' = 'B-'", {"P02"}},
       {"PER:NOM = 'Gómez Luis'", {"P02"}},  // an alias of NOMBRE
       {"PER:EDAD = '45'", {"P02"}},         // text against a number compares as numbers
@@ -83,6 +84,7 @@ TEST_F(ViewTest, RefusedFiltersNameTheirText) {
       "PER:CODIGO = 'x' ; DROP TABLE PER",
       "PER:CODIGO = \"x\"",
       "FORMAT(PER:EDAD, @s20) = 'x'",
+      "FORMAT(PER:EDAD, @N0222222222222222222222) = 'x'",  // a width past any int
       "PER:CODIGO = 'x' AND",
       "(PER:CODIGO = 'x'",
   };
