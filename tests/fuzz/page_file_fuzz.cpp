@@ -3,6 +3,8 @@
 // bytes; numbering the pages of a file keeps its length and changes only its page numbers.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::expect(st.ok(), "a page file we wrote does not read back", st.message);
   check_indices(ours);
   const Bytes second = written(ours);
-  fuzz::expect(second == first, "a page file read back and written again is other bytes");
+  if (second != first) {
+    const auto at = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+    fuzz::broken("a page file read back and written again is other bytes",
+                 "first difference at byte " + std::to_string(at.first - first.begin()) + " of " +
+                     std::to_string(first.size()) + " and " + std::to_string(second.size()));
+  }
 
   // Our own file, numbered: its page numbers and nothing else changed.
   const Bytes ours_numbered = stamped(first, &count);

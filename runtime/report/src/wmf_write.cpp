@@ -155,6 +155,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
 }
 
 int WmfWriter::object_for_pen(int width, Color c) {
+  width = std::clamp(width, 0, 32767);  // what the file's 16 bits hold
   const std::uint64_t key =
       (static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(c.colorref());
   for (auto& [k, o] : pens_)

@@ -119,6 +119,19 @@ TEST(PageFile, AFontReadsBackAsItWasWritten) {
   }
 }
 
+TEST(PageFile, APenPastTheFilesRangeIsHeldAtIt) {
+  // Written as it came, 40000 read back as another width, and a page written again changed.
+  for (int width : {12, 32767, 40000}) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    w.line(100, 100, 2000, 100, width, Color{});
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    ASSERT_EQ(p.ops.size(), 1u);
+    EXPECT_EQ(p.ops[0].pen_width, std::min(width, 32767)) << width;
+  }
+}
+
 TEST(PageFile, DamagedFilesAreRefusedNotOverread) {
   const auto good = sample_page();
   struct Case {
