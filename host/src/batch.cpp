@@ -11,6 +11,7 @@
 
 #include "kep55/kep55.h"
 #include "quento/quento.h"
+#include "rt/data/connection.h"
 #include "rt/error.h"
 #include "rt/registry.h"
 #include "rt/stop.h"
@@ -171,6 +172,24 @@ int run_batch(const Options& o, ModuleLibrary& module, const Procedure& p, const
     std::lock_guard lock(seen.m);
     seen.end_text = text;
   });
+
+  // Each statement as it runs, ended by ";": the file replays in a database's own shell.
+  std::ofstream sql_log;
+  std::mutex sql_log_m;
+  if (!o.sql_log.empty()) {
+    sql_log.open(o.sql_log, std::ios::trunc);
+    if (!sql_log) {
+      std::cerr << "zelk: --sql-log: no se puede escribir " << o.sql_log << "\n";
+      return kExitUsage;
+    }
+    rt::data::set_statement_observer([&](std::string_view statement) {
+      std::lock_guard lock(sql_log_m);
+      sql_log << statement << ";\n";
+    });
+  }
+  struct ObserverReset {
+    ~ObserverReset() { rt::data::set_statement_observer(nullptr); }
+  } observer_reset;
 
   // Which database the run uses is said first, before anything can go wrong.
   std::cout << p.name << " (" << p.kind << "), usuario " << setup.user

@@ -45,6 +45,7 @@ std::string usage() {
          "  --script ARCHIVO     guion de las ventanas (JSON)\n"
          "  --timeout SEGUNDOS   tiempo máximo de la ejecución (600)\n"
          "  -v                   muestra todo lo que pasa en las ventanas\n"
+         "  --sql-log ARCHIVO    guarda cada sentencia SQL del procedimiento, una por línea\n"
          "Opciones comunes:\n"
          "  --db BASE            archivo SQLite o conexión PostgreSQL\n"
          "  --user USUARIO       el usuario cuyos derechos se aplican\n"
@@ -102,13 +103,14 @@ Parsed parse_options(const std::vector<std::string>& args) {
       if (!value(v) || !parse_int(v, 1, 86400, o.timeout_s))
         return fail("--timeout necesita segundos (1 a 86400)");
     } else if (a == "--tmpfile" || a == "--arg" || a == "--script" || a == "--db" || a == "--user" ||
-               a == "--config" || a == "--library") {
+               a == "--config" || a == "--library" || a == "--sql-log") {
       std::string* into = a == "--tmpfile"  ? &o.tmpfile
                           : a == "--arg"    ? &o.argument
                           : a == "--script" ? &o.script
                           : a == "--db"     ? &o.db
                           : a == "--user"   ? &o.user
                           : a == "--config" ? &o.config
+                          : a == "--sql-log" ? &o.sql_log
                                             : &o.library;
       if (!value(*into)) return fail(a + " necesita un valor");
     } else if (a.size() > 1 && a[0] == '-') {

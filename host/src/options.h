@@ -31,6 +31,7 @@ struct Options {
   int scale = 1;              // demo-db --scale
   long timeout_s = 600;       // --timeout: how long a batch run may take
   bool verbose = false;       // -v: every happening on the Display
+  std::string sql_log;        // --sql-log FILE: each statement the procedure runs, one a line, ended by ";"
 };
 
 struct Parsed {

@@ -73,16 +73,19 @@ char32_t to_lower(char32_t c) {
   return c;
 }
 
-template <class F>
-std::string map_chars(std::string_view s, F f) {
+// ASCII letters in place (the codes, numbers and most names of a report); others decoded.
+template <bool Up>
+std::string map_case(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  constexpr char from = Up ? 'a' : 'A', to = Up ? 'z' : 'Z';
   for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      out += static_cast<char>(f(static_cast<unsigned char>(s[i])));
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c >= from && c <= to ? static_cast<char>(Up ? c - 32 : c + 32) : c;
       ++i;
     } else {
-      encode(out, f(decode(s, i)));
+      encode(out, Up ? to_upper(decode(s, i)) : to_lower(decode(s, i)));
     }
   }
   return out;
@@ -121,8 +124,8 @@ std::string trim_left(std::string_view s) {
   return std::string(s.substr(i));
 }
 
-std::string upper(std::string_view s) { return map_chars(s, to_upper); }
-std::string lower(std::string_view s) { return map_chars(s, to_lower); }
+std::string upper(std::string_view s) { return map_case<true>(s); }
+std::string lower(std::string_view s) { return map_case<false>(s); }
 
 std::string sub(std::string_view s, long start, long len) {
   if (len <= 0) return {};

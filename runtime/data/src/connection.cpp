@@ -38,6 +38,28 @@ void notice_server_lost(const Status& st) {
   if (h) h(st);
 }
 
+namespace {
+std::mutex g_observer_mutex;
+StatementObserver g_observer;
+std::atomic<bool> g_observed{false};
+}  // namespace
+
+void set_statement_observer(StatementObserver observer) {
+  std::lock_guard lock(g_observer_mutex);
+  g_observed = static_cast<bool>(observer);
+  g_observer = std::move(observer);
+}
+
+void notice_statement(std::string_view statement) {
+  if (!g_observed) return;
+  StatementObserver o;
+  {
+    std::lock_guard lock(g_observer_mutex);
+    o = g_observer;
+  }
+  if (o) o(statement);
+}
+
 bool is_plain_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s)

@@ -196,6 +196,7 @@ Status File::set_sql(std::string_view statement) {
   std::string sql;
   Status st = prepare_statement_text(statement, sql);
   if (!st.ok()) return remember(st);
+  notice_statement(sql);
   auto conn = connection(st);
   if (!conn) return remember(st);
   auto cur = conn->prepare(sql, st);

@@ -1,4 +1,5 @@
 #include "rt/report/pages.h"
+#include "rt/report/wmf.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -104,11 +105,15 @@ std::string PageSet::next_name() const {
 }
 
 void PageSet::clear() {
-  for (auto& f : files_) ::unlink(f.c_str());
+  for (auto& f : files_) {
+    forget_page_count_places(f);
+    ::unlink(f.c_str());
+  }
   files_.clear();
 }
 
 void PageSet::release() {
+  for (auto& f : files_) forget_page_count_places(f);
   files_.clear();
   folder_.clear();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pango_setup.h"
+#include "pdf_direct.h"
 #include "rt/report/fonts.h"
 #include "rt/whole_file.h"
 
@@ -349,6 +350,16 @@ struct PdfFile {
 
 Status write_pdf(const std::vector<std::string>& page_files, const std::string& pdf_path) {
   if (page_files.empty()) return Status::error(Fault::State, "No hay páginas que imprimir");
+  // Written straight from the page files where it can be; else painted page by page.
+  Status direct;
+  switch (detail::write_pdf_direct(page_files, pdf_path, direct)) {
+    case detail::DirectPdf::Written:
+      return Status::success();
+    case detail::DirectPdf::Failed:
+      return direct;
+    case detail::DirectPdf::NotPossible:
+      break;
+  }
   WmfPage page;
   if (Status s = read_wmf_file(page_files.front(), page); !s) return s;
   // Written beside its name and renamed into place only when whole.

@@ -140,6 +140,7 @@ void Report::Impl::finish_page() {
         Fault::Io, "No se pudo guardar la página " + std::to_string(page_no) + " del informe. " + s.message);
     return;
   }
+  note_page_count_places(path, writer.page_count_places(), bytes.size());
   pages.add(path);
 }
 

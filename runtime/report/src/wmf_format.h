@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace rt::report::wmf {
 
@@ -38,6 +39,23 @@ inline constexpr std::uint16_t kEtoClipped = 0x0004;
 inline constexpr int kTaRight = 2;
 inline constexpr int kTaCenter = 6;
 inline constexpr int kTaBottom = 8;
+
+// "Pagina xxxxx de xxxxx", or one numbered before: the page-count text numbered in place.
+inline constexpr std::size_t kPageCountField = 5;
+inline constexpr std::size_t kPageCountLength = 7 + 5 + 4 + 5;
+inline bool is_page_count_field(std::string_view f) {
+  if (f == "xxxxx") return true;
+  std::size_t i = 0;
+  while (i < f.size() && f[i] == ' ') ++i;
+  if (i == f.size()) return false;
+  for (; i < f.size(); ++i)
+    if (f[i] < '0' || f[i] > '9') return false;
+  return true;
+}
+inline bool is_page_count(std::string_view s) {
+  return s.size() == kPageCountLength && s.substr(0, 7) == "Pagina " && s.substr(12, 4) == " de " &&
+         is_page_count_field(s.substr(7, kPageCountField)) && is_page_count_field(s.substr(16, kPageCountField));
+}
 inline constexpr int kTaBaseline = 24;
 inline constexpr std::uint32_t kSrcCopy = 0x00CC0020;
 

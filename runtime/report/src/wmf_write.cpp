@@ -43,6 +43,7 @@ void WmfWriter::record(std::uint16_t function, std::initializer_list<std::int16_
 
 void WmfWriter::begin(int width, int height) {
   buf_.clear();
+  page_counts_.clear();
   width_ = width;
   height_ = height;
   max_record_ = 3;
@@ -150,6 +151,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
   put16(coord(clip.y));
   put16(coord(clip.right()));
   put16(coord(clip.bottom()));
+  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(buf_.size());
   buf_.insert(buf_.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
   if (n & 1) buf_.push_back(0);
 }

@@ -223,6 +223,14 @@ std::string shown_export_text(const ExportCell& cell, const rt::Picture& picture
 ExportGrid::Result ExportGrid::make(const std::vector<ExportColumn>& columns,
                                     const std::vector<ExportRow>& rows, const ExportOptions& options,
                                     std::string_view title) {
+  auto list = std::make_shared<const ExportRowList>(rows);
+  Result r = make(columns, *list, options, title);
+  if (r.grid) r.grid->own_rows_ = std::move(list);
+  return r;
+}
+
+ExportGrid::Result ExportGrid::make(const std::vector<ExportColumn>& columns, const ExportRows& rows,
+                                    const ExportOptions& options, std::string_view title) {
   Result r;
   ExportGrid g;
   g.title_ = clean_text(title, kExportMaxTitleChars);
@@ -267,7 +275,15 @@ ExportGrid::Result ExportGrid::make(const std::vector<ExportColumn>& columns,
 }
 
 ExportCell ExportGrid::cell(std::size_t row, std::size_t c) const {
-  const ExportRow& cells = (*rows_)[row];
+  if (row != at_) {
+    at_ = row;
+    if (!rows_->read(row, current_)) {
+      current_.clear();
+      if (read_error_.empty())
+        read_error_ = fmt::format("No se pudo leer la fila {} de la exportación: {}", row + 1, rows_->error());
+    }
+  }
+  const ExportRow& cells = current_;
   const std::size_t k = static_cast<std::size_t>(columns_[c].id) - 1;
   if (k >= cells.size()) return {};
   return read_export_cell(pictures_[c], cells[k]);

@@ -90,6 +90,12 @@ int sync_and_close(int fd) {
 ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& columns,
                           const std::vector<ExportRow>& rows, const ExportOptions& options,
                           std::string_view title, std::string_view path_without_ext) {
+  return write_export(format, columns, ExportRowList(rows), options, title, path_without_ext);
+}
+
+ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& columns, const ExportRows& rows,
+                          const ExportOptions& options, std::string_view title,
+                          std::string_view path_without_ext) {
   ExportResult result;
   if (path_without_ext.empty() || path_without_ext.back() == '/' ||
       path_without_ext.find('\0') != std::string_view::npos) {
@@ -101,6 +107,10 @@ ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& 
   std::filesystem::path folder = target.parent_path();
   const std::string folder_text = folder.empty() ? std::string(".") : folder.string();
 
+  if (std::string why = rows.error(); !why.empty()) {
+    result.message = "No se pueden leer las filas de la exportación: " + why;
+    return result;
+  }
   ExportGrid::Result grid = ExportGrid::make(columns, rows, options, title);
   if (!grid.ok) {
     result.message = grid.message;
@@ -165,6 +175,7 @@ ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& 
                             errno_text(e != 0 ? e : EIO));
   }
 
+  if (failure.empty() && !grid.grid->read_error().empty()) failure = grid.grid->read_error();
   if (failure.empty() && std::rename(tmp.c_str(), target.c_str()) != 0)
     failure = fmt::format("No se pudo guardar el archivo \"{}\": {}.", result.file, errno_text(errno));
   if (!failure.empty()) {

@@ -16,7 +16,7 @@ namespace {
 
 struct Export {
   std::vector<ExportColumn> columns;
-  std::vector<ExportRow> rows;
+  const ExportRows* rows = nullptr;
   ExportOptions options;
   std::string title;
 };
@@ -66,7 +66,7 @@ class ExportDialog : public detail::Dialog {
            window()->number("?Archivo"));
       return false;
     }
-    ExportResult r = write_export(format(), e_.columns, e_.rows, e_.options, e_.title, base);
+    ExportResult r = write_export(format(), e_.columns, *e_.rows, e_.options, e_.title, base);
     if (!r.ok) {
       failed_ = r;
       Tell("No se pudo exportar el informe.|" + r.message, "Exportación de Datos",
@@ -93,21 +93,39 @@ class ExportDialog : public detail::Dialog {
   std::optional<ExportResult> failed_;
 };
 
+// The queue's rows, read where they are.
+class QueueRows final : public ExportRows {
+ public:
+  explicit QueueRows(rt::Queue<QDAT_t>& q) : q_(q) {}
+  std::size_t size() const override { return q_.records(); }
+  bool read(std::size_t i, ExportRow& row) const override {
+    row = q_.row(i + 1).cells;
+    return true;
+  }
+
+ private:
+  rt::Queue<QDAT_t>& q_;
+};
+
 void record_not_written(const ExportResult& r, std::string_view path) {
   record_output(OutputState::NotWritten, r.file.empty() ? std::string(path) : r.file, r.message);
 }
 
 }  // namespace
 
-void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Queue<Q_t>& options, SHORT,
+void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Queue<Q_t>& options, SHORT s0,
+                       std::string_view title, BYTE b0, BYTE b1, std::string_view path_without_ext) {
+  KEP55_WINEXPEXCEL(columns, QueueRows(rows), options, s0, title, b0, b1, path_without_ext);
+}
+
+void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, const ExportRows& rows, rt::Queue<Q_t>& options, SHORT,
                        std::string_view title, BYTE, BYTE, std::string_view path_without_ext) {
   const std::string caption = "Exportación de Datos";
   Export e;
   e.title = rt::clip(title);
   for (const QHL_t& c : columns.rows())
     e.columns.push_back({c.ID, c.NOMBRE.clip(), c.LONGITUD, c.PICT.clip()});
-  e.rows.reserve(rows.records());
-  for (const QDAT_t& r : rows.rows()) e.rows.push_back(r.cells);
+  e.rows = &rows;
   std::vector<std::string> lines;
   for (const Q_t& q : options.rows()) lines.push_back(q.FIELDPAR.str());
   ExportOptionsResult parsed = parse_export_options(lines);
@@ -117,7 +135,7 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
     return;
   }
   e.options = std::move(parsed.options);
-  if (auto grid = ExportGrid::make(e.columns, e.rows, e.options, e.title); !grid.ok) {
+  if (auto grid = ExportGrid::make(e.columns, rows, e.options, e.title); !grid.ok) {
     record_output(OutputState::NotWritten, local_path(path_without_ext), grid.message);
     detail::notice("No se puede exportar el informe.|" + grid.message, caption);
     return;
@@ -127,10 +145,10 @@ void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Q
   f.titulo = e.title;
   f.formato = export_format_name(e.options.offered.front());
   f.archivo = local_path(path_without_ext);
-  f.filas = fmt::format("{} filas, {} columnas", e.rows.size(), e.columns.size());
+  f.filas = fmt::format("{} filas, {} columnas", rows.size(), e.columns.size());
   if (web_host_mode()) {  // no dialog: the first format offered, under the given name
     ExportResult r =
-        write_export(e.options.offered.front(), e.columns, e.rows, e.options, e.title, f.archivo.str());
+        write_export(e.options.offered.front(), e.columns, rows, e.options, e.title, f.archivo.str());
     if (r.ok)
       record_written_file(r.file);
     else

@@ -95,10 +95,12 @@ std::string LEERVSV(std::string_view id, rt::BYTE, std::string_view description,
   return fallback;
 }
 
-std::string VARCPTGEN(std::string_view concept_code, std::string_view, std::string_view,
-                      std::string_view variable, rt::BYTE) {
-  const std::string code = rt::clip(rt::trim_left(concept_code)), name = rt::clip(rt::trim_left(variable));
-  if (code.empty() || name.empty()) return {};
+namespace {
+
+// CVR:DATO of the concept's variable (codes already clipped); false when CVR cannot be read, with
+// the failure reported.
+bool read_concept_variable(const std::string& code, const std::string& name, std::string& value) {
+  value.clear();
   Status st;
   auto c = rt::data::thread_connection(st);
   std::unique_ptr<rt::data::Cursor> cur;
@@ -111,13 +113,50 @@ std::string VARCPTGEN(std::string_view concept_code, std::string_view, std::stri
     cur->bind_text(0, rt::upper(code));
     cur->bind_text(1, rt::upper(name));
     Step s = cur->step();
-    if (s == Step::Row) return rt::clip(std::string(cur->column_text(0)));
-    if (s == Step::End) return {};
+    if (s == Step::Row) value = rt::clip(std::string(cur->column_text(0)));
+    if (s != Step::Error) return true;
     st = cur->status();
   }
   detail::report(
       st.code, "No se pudo leer la variable " + name + " del concepto " + code + ": " + st.message(), "CVR");
-  return {};
+  return false;
+}
+
+}  // namespace
+
+std::string VARCPTGEN(std::string_view concept_code, std::string_view, std::string_view,
+                      std::string_view variable, rt::BYTE) {
+  const std::string code = rt::clip(rt::trim_left(concept_code)), name = rt::clip(rt::trim_left(variable));
+  if (code.empty() || name.empty()) return {};
+  std::string value;
+  read_concept_variable(code, name, value);
+  return value;
+}
+
+const std::string& ConceptVariables::get(std::string_view concept_code, std::string_view variable) {
+  std::string asked;
+  asked.reserve(concept_code.size() + variable.size() + 1);
+  asked.append(concept_code).push_back('\x1f');
+  asked.append(variable);
+  if (auto it = asked_.find(asked); it != asked_.end()) return *it->second;
+  static const std::string blank;
+  const std::string code = rt::clip(rt::trim_left(concept_code)), name = rt::clip(rt::trim_left(variable));
+  if (code.empty() || name.empty()) return blank;
+  // Codes that differ only in case or blanks are one row of CVR: read once.
+  const std::string key = rt::upper(code) + '\x1f' + rt::upper(name);
+  auto known = answers_.find(key);
+  if (known == answers_.end()) {
+    std::string value;
+    if (!read_concept_variable(code, name, value)) return blank;  // asked again next time
+    known = answers_.emplace(key, std::move(value)).first;
+  }
+  asked_.emplace(std::move(asked), &known->second);
+  return known->second;
+}
+
+void ConceptVariables::clear() {
+  asked_.clear();
+  answers_.clear();
 }
 
 }  // namespace pasko

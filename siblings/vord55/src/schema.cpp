@@ -57,6 +57,7 @@ std::vector<std::pair<std::string, std::string>> predicate_indexes(const std::st
       {"RDV", "TIPO_NOM, CLASE_NOM, " + amp},
       {"RDV", "CONCEPTO"},
       {"CCU", "CONCEPTO, TP_FTE, CUENTA"},
+      {"CVR", "UPPER(CONCEPTO), UPPER(VARIABLE_)"},  // the concept variables, looked up in any case
   };
 }
 
@@ -89,9 +90,11 @@ Status create_indexes(rt::data::Connection& c) {
   for (auto& [table, cols] : predicate_indexes(c.concat_operator()))
     sql += "CREATE INDEX IF NOT EXISTS " + table + "_X" + std::to_string(++n) + " ON " + table + " (" + cols +
            ");";
-  // Statistics let the planner pick these indexes; a sample is enough. On a server only the
-  // schema's own tables (a bare ANALYZE would visit every table of the database).
-  if (c.kind() == rt::data::Kind::SQLite) return c.exec(sql + "PRAGMA analysis_limit=1000; ANALYZE;");
+  // Statistics let the planner pick these indexes and the join order. They are read whole: a
+  // sample of each index (analysis_limit) counts a thousand rows for every payroll type, so the
+  // calendar looked like the smaller side of its join with ACU and each period re-read ACU. On a
+  // server only the schema's own tables (a bare ANALYZE would visit every table of the database).
+  if (c.kind() == rt::data::Kind::SQLite) return c.exec(sql + "ANALYZE;");
   std::string tables;
   for (const FileEntry& f : files())
     if (f.def->is_table()) tables += (tables.empty() ? "" : ", ") + f.def->label();

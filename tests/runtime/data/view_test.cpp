@@ -16,6 +16,7 @@ using testdb::PER_Record;
 rt::Global<rt::CString<21>> T_DESDE{"TST:DESDE"};
 rt::Global<rt::CString<21>> T_HASTA{"TST:HASTA"};
 rt::Global<rt::REAL> T_TOPE{"TST:TOPE"};
+rt::Global<rt::CString<3>> T_MES{"TST:MES"};
 
 class ViewTest : public ::testing::Test {
  protected:
@@ -41,6 +42,7 @@ TEST_F(ViewTest, FiltersTranslateAndSelectTheRightRows) {
   T_DESDE = "P02";
   T_HASTA = "P03";
   T_TOPE = 1800;
+  T_MES = "5";
   struct Case {
     const char* filter;
     Codes rows;
@@ -60,6 +62,7 @@ TEST_F(ViewTest, FiltersTranslateAndSelectTheRightRows) {
       {"PER:CLAVE > ''", {"P01", "P02", "P04"}},
       {"FORMAT(PER:EDAD, @N03) = '031'", {"P01"}},
       {"FORMAT(PER:EDAD, @N0003) = '031'", {"P01"}},
+      {"FORMAT(Tst:Mes, @N02) & PER:GRUPO = '05A'", {"P01", "P03"}},  // a bound name zero-filled too
       {"CLIP(PER:GRUPO) & '-' = 'B-'", {"P02"}},
       {"PER:NOM = 'Gómez Luis'", {"P02"}},  // an alias of NOMBRE
       {"PER:EDAD = '45'", {"P02"}},         // text against a number compares as numbers

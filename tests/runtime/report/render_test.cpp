@@ -80,6 +80,34 @@ TEST_F(Render, PdfHoldsTheSameTextsPageByPage) {
   EXPECT_NE(last.find("81.00"), std::string::npos) << last;  // 1.25 + 2.25 + ... + 12.25
 }
 
+// The PDF is written from the page files without painting them: its pages, rasterised, show the ink
+// where the painter puts it (texts right-aligned and left-aligned, the logo, the page number),
+// with the page's fonts embedded whole.
+TEST_F(Render, PdfPagesShowWhatThePainterShows) {
+  const std::string pdf = dir.file("out.pdf");
+  ASSERT_TRUE(write_pdf(rpt.pages().files(), pdf));
+  std::string fonts;
+  ASSERT_EQ(test::run_command("pdffonts '" + pdf + "'", &fonts), 0);
+  EXPECT_NE(fonts.find("TrueType          WinAnsi          yes"), std::string::npos) << fonts;
+  for (int n : {1, 3}) {
+    const std::string painted = dir.file("painted.png"), raster = dir.file("raster");
+    ASSERT_TRUE(write_png(rpt.pages().file(static_cast<std::size_t>(n)), painted, 100));
+    ASSERT_EQ(test::run_command("pdftoppm -png -r 100 -singlefile -f " + std::to_string(n) + " -l " +
+                                std::to_string(n) + " '" + pdf + "' '" + raster + "'"),
+              0);
+    long ink = 0;
+    for (int y = 0; y < 300; y += 25)
+      for (int x = 0; x < 850; x += 85) {
+        const long a = test::dark_pixels(painted, x, y, x + 85, y + 25);
+        const long b = test::dark_pixels(raster + ".png", x, y, x + 85, y + 25);
+        ink += a;
+        EXPECT_NEAR(static_cast<double>(b), static_cast<double>(a), 15 + 0.15 * static_cast<double>(a))
+            << "page " << n << " at " << x << "," << y;
+      }
+    EXPECT_GT(ink, 1000) << "page " << n;
+  }
+}
+
 TEST_F(Render, PngShowsThePageAtItsSize) {
   const std::string png = dir.file("p1.png");
   ASSERT_TRUE(write_png(rpt.pages().file(1), png, 100));

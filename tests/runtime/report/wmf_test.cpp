@@ -33,7 +33,7 @@ TEST(Cp1252, MapsSpanishTextAndMarksTheRest) {
   EXPECT_EQ(from_cp1252("\x81"), "?");  // a byte the code page leaves unused
 }
 
-std::vector<std::uint8_t> sample_page() {
+std::vector<std::uint8_t> sample_page(std::vector<std::size_t>* page_counts = nullptr) {
   WmfWriter w;
   w.begin(8500, 11000);
   WmfFont f{"Arial", 111, 700, true, false, false, false};
@@ -60,7 +60,9 @@ std::vector<std::uint8_t> sample_page() {
   d.bytes[40] = 0xFF;  // blue, then red
   d.bytes[45] = 0xFF;
   w.image(Rect{6000, 200, 800, 400}, d);
-  return w.finish();
+  std::vector<std::uint8_t> bytes = w.finish();
+  if (page_counts) *page_counts = w.page_count_places();
+  return bytes;
 }
 
 TEST(PageFile, WhatIsWrittenReadsBack) {
@@ -205,6 +207,37 @@ TEST_F(Stamp, NumbersThePageInPlaceAndKeepsTheFileSound) {
   EXPECT_EQ(p.texts().front(), "Título");  // nothing else changes
   EXPECT_EQ(test::run_command("wmf2svg -o '" + dir.file("p.svg") + "' '" + f + "' 2>&1"), 0);
   EXPECT_NE(test::read_text_file(dir.file("p.svg")).find("Pagina 12345 de 99999"), std::string::npos);
+}
+
+// A page the engine wrote is numbered where the writer put its page-count text, without reading
+// the page back; one that changed since is read as any other.
+TEST_F(Stamp, APageNotedByItsWriterIsNumberedWhereTheWriterSaid) {
+  std::vector<std::size_t> places;
+  const auto bytes = sample_page(&places);
+  ASSERT_EQ(places.size(), 1u);
+  const std::string f = dir.file("noted.wmf");
+  std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  note_page_count_places(f, places, bytes.size());
+  int n = -1;
+  ASSERT_TRUE(stamp_page_numbers(f, 2, 7, &n));
+  EXPECT_EQ(n, 1);
+  WmfPage p;
+  ASSERT_TRUE(read_wmf_file(f, p));
+  EXPECT_EQ(p.texts().back(), "Pagina     2 de     7");
+
+  // Noted without a page count: nothing is read or written, whatever the file holds.
+  const std::string g = write_sample();
+  note_page_count_places(g, {}, bytes.size());
+  ASSERT_TRUE(stamp_page_numbers(g, 1, 1, &n));
+  EXPECT_EQ(n, 0);
+  ASSERT_TRUE(read_wmf_file(g, p));
+  EXPECT_EQ(p.texts().back(), "Pagina xxxxx de xxxxx");
+  // Once the file is another size the note no longer holds: the page is read and numbered.
+  std::ofstream(g, std::ios::binary | std::ios::app).write("\0\0", 2);
+  ASSERT_TRUE(stamp_page_numbers(g, 1, 1, &n));
+  EXPECT_EQ(n, 1);
+  forget_page_count_places(g);
+  forget_page_count_places(f);
 }
 
 TEST_F(Stamp, RefusesNumbersThatDoNotFitAndFilesThatAreNotPages) {

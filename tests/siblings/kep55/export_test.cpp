@@ -247,6 +247,58 @@ TEST(ExportExcel, RefusesMoreRowsThanASheetHolds) {
   EXPECT_EQ(last["last"][0], "LAST");
 }
 
+// Rows that exist only when asked for, counting every read; from row `fail_at` on they cannot be read.
+class CountedRows final : public ExportRows {
+ public:
+  CountedRows(std::size_t n, std::size_t fail_at) : n_(n), fail_at_(fail_at) {}
+  std::size_t size() const override { return n_; }
+  bool read(std::size_t i, ExportRow& row) const override {
+    ++reads;
+    if (i >= fail_at_) return false;
+    row = {"000" + std::to_string(i % 10), "Sueldo"};
+    return true;
+  }
+  std::string error() const override { return failed_up_front ? "disco lleno" : ""; }
+  mutable std::size_t reads = 0;
+  bool failed_up_front = false;
+
+ private:
+  std::size_t n_, fail_at_;
+};
+
+TEST(ExportRowSource, ASheetTooTallIsRefusedBeforeAnyRowIsReadAndAnUnreadableRowFailsTheExport) {
+  TempDir dir;
+  Fixture f;
+  CountedRows tall(kExcelMaxRows + 500000, static_cast<std::size_t>(-1));
+  ExportResult r = write_export(ExportFormat::Excel, f.columns, tall, f.options, f.title, dir.file("alta"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("1048576"), std::string::npos) << r.message;
+  EXPECT_EQ(tall.reads, 0u);
+  EXPECT_TRUE(dir.entries().empty());
+
+  for (ExportFormat format : {ExportFormat::Excel, ExportFormat::Ascii, ExportFormat::Html}) {
+    CountedRows broken(1000, 600);
+    r = write_export(format, f.columns, broken, f.options, f.title, dir.file("rota"));
+    EXPECT_FALSE(r.ok) << export_format_name(format);
+    EXPECT_NE(r.message.find("fila 601"), std::string::npos) << r.message;
+    EXPECT_TRUE(dir.entries().empty()) << export_format_name(format);  // nothing half-written is kept
+  }
+  CountedRows lost(10, 10);
+  lost.failed_up_front = true;
+  r = write_export(ExportFormat::Ascii, f.columns, lost, f.options, f.title, dir.file("perdida"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("disco lleno"), std::string::npos) << r.message;
+  EXPECT_EQ(lost.reads, 0u);
+
+  // Read in order, once per file written.
+  CountedRows fine(2000, static_cast<std::size_t>(-1));
+  r = write_export(ExportFormat::Ascii, f.columns, fine, f.options, f.title, dir.file("bien"));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(fine.reads, 2000u);
+  const std::string text = read_file(r.file);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2002);  // the title, the headings, the rows
+}
+
 std::string xmllint(std::vector<std::string> args, const std::string& file, int* exit_code = nullptr) {
   args.insert(args.begin(), "/usr/bin/xmllint");
   args.push_back(file);

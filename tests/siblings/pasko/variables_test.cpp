@@ -92,10 +92,31 @@ TEST_F(VariablesTest, VarcptgenGivesTheConceptsVariableOrBlank) {
       {"", "Especie", ""},
       {"0015", "", ""},
   };
-  for (const Case& c : cases)
+  ConceptVariables run;
+  for (const Case& c : cases) {
     EXPECT_EQ(VARCPTGEN(c.cpt, "No", "No", c.variable), c.value) << c.cpt << c.variable;
+    EXPECT_EQ(run.get(c.cpt, c.variable), c.value) << c.cpt << c.variable;
+  }
   EXPECT_EQ(VARCPTGEN("0001", "No", "No", "Prioridad", 0), "10");
   EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(VariablesTest, ARunReadsEachConceptsVariableOnceUntilCleared) {
+  ConceptVariables run;
+  EXPECT_EQ(run.get("0015", "Especie"), "S");
+  ASSERT_TRUE(db->exec("UPDATE CVR SET DATO = 'B' WHERE CONCEPTO = '0015'").ok());
+  EXPECT_EQ(run.get("0015", "Especie"), "S");
+  EXPECT_EQ(run.get("0015  ", "especie"), "S");  // the same row of CVR, asked another way
+  EXPECT_EQ(VARCPTGEN("0015", "No", "No", "Especie"), "B");
+  run.clear();
+  EXPECT_EQ(run.get("0015", "Especie"), "B");
+
+  // A read that fails is told, answered blank and not kept.
+  ASSERT_TRUE(db->exec("ALTER TABLE CVR RENAME TO CVR_OLD").ok());
+  EXPECT_EQ(run.get("0001", "Prioridad"), "");
+  EXPECT_EQ(reports().size(), 1u);
+  ASSERT_TRUE(db->exec("ALTER TABLE CVR_OLD RENAME TO CVR").ok());
+  EXPECT_EQ(run.get("0001", "Prioridad"), "10");
 }
 
 }  // namespace

@@ -505,4 +505,39 @@ TEST_F(CodeTableLookupTest, TheRoutinesSetTheWindowsResponseToTheLists) {
   EXPECT_EQ(entry.DESDE.str(), "");
 }
 
+// The "to" of a range follows its "from" when blank, when not above it, or only when strictly
+// below it; a lookup's button may have a rule of its own while its entry keeps the lookup's.
+TEST_F(DialogManagerTest, RangeRulesByKindAndByTrigger) {
+  grant("Wel:prueba");
+  run(Script{});
+  using When = zelk::RangeRule::When;
+  struct Case {
+    When when;
+    const char* to;
+    bool copies;
+  } cases[] = {{When::ToBlank, "", true},        {When::ToBlank, "2023", false},
+               {When::ToNotAbove, "2024", true}, {When::ToNotAbove, "2025", false},
+               {When::ToBelow, "2023", true},    {When::ToBelow, "2024", false},
+               {When::ToBelow, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " " + std::to_string(int(c.when)));
+    for (auto [g, v] :
+         {std::pair{"GLO:ANO_D", "2024"}, {"GLO:MES_D", "06"}, {"GLO:ANO_H", c.to}, {"GLO:MES_H", "01"}})
+      rt::Registry::global().find(g)->set_text(v);
+    manager->ApplyRangeRule({c.when, {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}}});
+    EXPECT_EQ(global("GLO:ANO_H") + global("GLO:MES_H"), c.copies ? "202406" : std::string(c.to) + "01");
+  }
+
+  form.file_lookups[1].button_range = zelk::RangeRule{When::ToBelow, {{"GLO:ANO_H", "GLO:ANO_D"}}};
+  rt::Registry::global().find("GLO:ANO_H")->set_text("2022");
+  Script typed;
+  typed.window("Ventana de Prueba").type("?GLO:ANO_D", "2024").press("?Close");
+  run(typed);
+  EXPECT_EQ(global("GLO:ANO_H"), "2022");  // the entry's rule: only a blank last year follows
+  Script picked;
+  picked.window("Ventana de Prueba").press("?CallLookup:2").press("?Close");
+  run(picked);
+  EXPECT_EQ(global("GLO:ANO_D") + global("GLO:ANO_H"), "20232023");  // the button's: 2022 lay below
+}
+
 }  // namespace

@@ -36,16 +36,50 @@ TEST(ExportQueues, RowsHoldOnlyTheReportsCellsAsText) {
                      .number(7.0)
                      .text(std::string(300, 'x')));
   e.AddExportRow(zelk::ExportQueues::Row().text("2025"));
-  ASSERT_EQ(e.QDAT.records(), 2u);
-  const auto& r = e.QDAT.row(1);
-  EXPECT_EQ(r.get(1), "2024");
-  EXPECT_EQ(r.get(2), "81234");
-  EXPECT_EQ(r.get(3), "-1500.5");
-  EXPECT_EQ(r.get(4), "7");
-  EXPECT_EQ(r.get(5), std::string(255, 'x'));
-  EXPECT_EQ(r.get(6), "");
-  EXPECT_LE(r.cells.size(), 5u);  // the other 135 cells take no room
-  EXPECT_EQ(e.QDAT.row(2).get(1), "2025");
+  ASSERT_EQ(e.rows().size(), 2u);
+  kep55::ExportRow r;
+  ASSERT_TRUE(e.rows().read(0, r));
+  ASSERT_LE(r.size(), 5u);  // the other 135 cells take no room
+  EXPECT_EQ(r[0], "2024");
+  EXPECT_EQ(r[1], "81234");
+  EXPECT_EQ(r[2], "-1500.5");
+  EXPECT_EQ(r[3], "7");
+  EXPECT_EQ(r[4], std::string(255, 'x'));
+  ASSERT_TRUE(e.rows().read(1, r));
+  EXPECT_EQ(r, kep55::ExportRow{"2025"});
+  EXPECT_EQ(e.QDAT.records(), 0u);  // the rows are not held in memory
+}
+
+// The rows live in a file: read back in order as often as the exporter asks, from any row, with
+// cells of every length (the size prefixes take one to three bytes) and empty rows.
+TEST(ExportQueues, RowsComeBackFromTheirFileInOrderEveryTime) {
+  zelk::ExportQueues e;
+  auto row_of = [](std::size_t i) {
+    kep55::ExportRow cells;
+    for (std::size_t c = 0; c < i % 7; ++c) cells.push_back(std::string((i * 37 + c * 101) % 300, static_cast<char>('a' + c)));
+    return cells;
+  };
+  constexpr std::size_t kRows = 30000;  // several read buffers
+  for (std::size_t i = 0; i < kRows; ++i) {
+    zelk::ExportQueues::Row r;
+    for (const std::string& c : row_of(i)) r.text(c);
+    e.AddExportRow(r);
+  }
+  ASSERT_EQ(e.rows().size(), kRows);
+  kep55::ExportRow got;
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < kRows; ++i) {
+      ASSERT_TRUE(e.rows().read(i, got)) << i << " " << e.rows().error();
+      kep55::ExportRow want = row_of(i);
+      for (std::string& c : want) c.resize(std::min<std::size_t>(c.size(), 255));
+      ASSERT_EQ(got, want) << "row " << i;
+    }
+  ASSERT_TRUE(e.rows().read(12345, got));
+  EXPECT_EQ(got.size(), 12345u % 7);
+  EXPECT_FALSE(e.rows().read(kRows, got));
+  e.AddExportRow(zelk::ExportQueues::Row().text("last"));  // added after reading
+  ASSERT_TRUE(e.rows().read(kRows, got));
+  EXPECT_EQ(got, kep55::ExportRow{"last"});
 }
 
 TEST(ExportQueues, PathIsTheDocumentKeyInTheCurrentFolder) {

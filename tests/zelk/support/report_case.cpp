@@ -9,6 +9,7 @@
 
 #include "rt/report/wmf.h"
 #include "rt/text.h"
+#include "rt/ui/display.h"
 
 namespace zelktest {
 
@@ -122,6 +123,11 @@ ReportCase parse_case(const std::string& path) {
         std::istringstream in(value);
         if (!(in >> v.slot >> v.from >> v.to)) fail("visible: slot from to");
         c.visible.push_back(v);
+      } else if (key == "answer") {
+        const std::size_t blank = value.find(' ');
+        const unsigned button = rt::ui::parse_button(value.substr(0, blank));
+        if (button == 0 || blank == std::string::npos) fail("answer: Button text-the-box-holds");
+        c.answers.push_back({button, trim(value.substr(blank + 1))});
       } else
         fail("unknown key " + key);
     } else {

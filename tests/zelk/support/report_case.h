@@ -10,6 +10,7 @@
 //   export: ASCII               (choose "Exportacion" in the preview and export in that format)
 //   visible: 1 E001 E005        (the user sees only the rows whose slot 1 lies in that range)
 //   top: 1100                   (the printed rows start there; 1625 unless told)
+//   answer: Ignore no encontrado  (every box whose text holds "no encontrado" gets that button)
 //   set GLO:DESDE = 0001
 //   table ACU: EMPLEADO | CONCEPTO | VALOR
 //     E1 | 0001 | 100
@@ -42,6 +43,11 @@ struct ReportCase {
     std::string from, to;
   };
   std::vector<Visible> visible;
+  struct Answer {
+    unsigned button = 0;  // rt::ui::ButtonOk ...
+    std::string contains;
+  };
+  std::vector<Answer> answers;
   int printed_top = 1625;
   std::vector<std::pair<std::string, std::string>> globals;
   std::vector<CaseTable> tables;

@@ -109,6 +109,7 @@ void ReportCases::run_case(const ReportCase& c) {
         .type("?Archivo", out + "/export")
         .press("?Exportar");
   }
+  for (const auto& a : c.answers) s.on_message(a.contains, a.button);
   install(s);
   rt::GLOBALRESPONSE = 0;
   ASSERT_EQ(zelk::call_procedure(c.procedure), zelk::CallResult::Done);

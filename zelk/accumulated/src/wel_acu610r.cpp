@@ -3,6 +3,7 @@
 // period and concept with their totals.
 #include "kep55/kep55.h"
 #include "pasko/pasko.h"
+#include "rt/data/fetch_memo.h"
 #include "rt/decimal.h"
 #include "rt/picture.h"
 #include "rt/ui/display.h"
@@ -30,6 +31,7 @@ class ACU610R final : public StandardReport {
   rt::CString<41> LOC_STRING;
   InKindRule in_kind;
   rt::String<8> last_period, current_period;
+  rt::data::FetchMemo<EMP_Record> employees;  // every row's employee, read once per run
 
   void BindLocals(rt::Bindings& vars) override {
     vars.bind_value("LOC:DEVENGA", LOC_DEVENGA);
@@ -91,7 +93,7 @@ class ACU610R final : public StandardReport {
       if (in_kind.excludes(ACU.CONCEPTO.view())) continue;
       Access_EMP.clear();
       EMP.EMPLEADO = rt::upper(ACU.EMPLEADO.view());
-      if (!Access_EMP.Fetch(EMP_EMPLLAVE)) Access_EMP.clear();
+      if (!employees.Fetch(Access_EMP, EMP_EMPLLAVE)) Access_EMP.clear();
       if (!row_visible(rt::upper(EMP.EMPLEADO.view()), rt::upper(CPT.CONCEPTO.view()), 0)) continue;
       GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
       split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);

@@ -26,6 +26,10 @@ class ACU650R final : public ConceptRangeReport {
   std::string_view Module() const override { return "ZELK017"; }
 
  private:
+  // The run reads the employee, concept and period of every row: each once.
+  rt::data::FetchMemo<EMP_Record> employees;
+  rt::data::FetchMemo<CPT_Record> concepts;
+  rt::data::FetchMemo<CPR_Record> periods;
 
   std::string statement(const std::string& p) const {
     const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
@@ -60,10 +64,10 @@ class ACU650R final : public ConceptRangeReport {
       if (in_kind.excludes(ACU.CONCEPTO.view())) continue;
       Access_EMP.clear();
       EMP.EMPLEADO = ACU.EMPLEADO.view();
-      if (!Access_EMP.Fetch(EMP_EMPLLAVE)) Access_EMP.clear();
+      if (!employees.Fetch(Access_EMP, EMP_EMPLLAVE)) Access_EMP.clear();
       Access_CPT.clear();
       CPT.CONCEPTO = ACU.CONCEPTO.view();
-      if (!Access_CPT.Fetch(CPT_CPTLLAVE)) Access_CPT.clear();
+      if (!concepts.Fetch(Access_CPT, CPT_CPTLLAVE)) Access_CPT.clear();
       GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
       // Rows the user may not see are left out, as in the other concept-range reports.
       if (!row_visible(ACU.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
@@ -74,7 +78,7 @@ class ACU650R final : public ConceptRangeReport {
   }
 
   bool RowStep() {
-    read_period(ACU.ANO.view(), ACU.MES.view(), ACU.PERIODO.view());
+    read_period(ACU.ANO.view(), ACU.MES.view(), ACU.PERIODO.view(), periods);
     split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
     if (!Print("?DETAIL1")) return false;
     AddExportRow();

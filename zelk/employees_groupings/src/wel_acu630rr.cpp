@@ -72,7 +72,7 @@ class ACU630RR final : public EmployeeRangeSummaryQueue<QLOC_t> {
   bool Accepts() override {
     if (OtherPayrollThanEmployee()) return false;
     if (rt::upper(LOC_FiltraEspecies.clip()) == "S") {
-      LOC_Especie = pasko::VARCPTGEN(ACU.CONCEPTO.view(), "No", "No", "Especie", 0);
+      LOC_Especie = in_kind.concept_variable(ACU.CONCEPTO.view(), "Especie");
       if (rt::upper(LOC_Especie.clip()) == "B") return false;
     }
     return !in_kind.excludes(ACU.CONCEPTO.view());

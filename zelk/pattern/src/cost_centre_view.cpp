@@ -8,21 +8,21 @@ namespace zelk {
 
 using namespace vord55;
 
-bool CostCentreViewReport::Visible(const CostCentreRow& row) {
+bool CostCentreValues::Visible(const CostCentreRow& row) {
   return row_visible(row.empleado, row.concepto, 0, row.ccosto);
 }
 
-void CostCentreViewReport::ReadConcept(const CostCentreRow& row) {
+void CostCentreValues::ReadConcept(const CostCentreRow& row) {
   Access_CPT.clear();
   CPT.CONCEPTO = row.concepto;
   if (!Access_CPT.Fetch(CPT_CPTLLAVE)) Access_CPT.clear();
 }
 
-bool CostCentreViewReport::InCalendar(const CostCentreRow& row) {
+bool CostCentreValues::InCalendar(const CostCentreRow& row) {
   return read_period(row.ano, row.mes, row.periodo, PayrollKey::AsStored);
 }
 
-void CostCentreViewReport::ReadPayroll() {
+void CostCentreValues::ReadPayroll() {
   Access_NOM.clear();
   NOM.TIPO_NOM = GLO_TIPO_NOM.get().view();
   NOM.CLASE_NOM = GLO_CLASE_NOM.get().view();
@@ -36,7 +36,7 @@ bool CostCentreViewReport::AcceptRow(const CostCentreRow& row) {
   return !HasCalendar() || InCalendar(row);
 }
 
-void CostCentreViewReport::ValueRow(const CostCentreRow& row) {
+void CostCentreValues::ValueRow(const CostCentreRow& row) {
   LOC_DEVENGA = 0;
   LOC_DEDUCE = 0;
   double horas = row.horas;
@@ -46,26 +46,26 @@ void CostCentreViewReport::ValueRow(const CostCentreRow& row) {
   split_value(CPT.TIPO.view(), *row.valor, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
 }
 
-double CostCentreViewReport::Hours() const {
+double CostCentreValues::Hours() const {
   return RealHours() ? hours_real_ : LOC_HORAS.to_real();
 }
 
-LineBuilder& CostCentreViewReport::PlainValues(LineBuilder& line) const {
+LineBuilder& CostCentreValues::PlainValues(LineBuilder& line) const {
   return line.plain(Hours())
       .plain(LOC_DEVENGA.to_real())
       .plain(LOC_DEDUCE.to_real())
       .plain(LOC_NETO.to_real());
 }
 
-LineBuilder& CostCentreViewReport::PicturedValues(LineBuilder& line) const {
-  if (RealHours())
-    line.number("n015.2", hours_real_);
-  else
-    line.number("n015.2", LOC_HORAS);
-  return line.number("n015", LOC_DEVENGA).number("n015", LOC_DEDUCE).number("n015", LOC_NETO);
+LineBuilder& CostCentreValues::PicturedHours(LineBuilder& line) const {
+  return RealHours() ? line.number("n015.2", hours_real_) : line.number("n015.2", LOC_HORAS);
 }
 
-void CostCentreViewReport::BindLocals(rt::Bindings& vars) {
+LineBuilder& CostCentreValues::PicturedValues(LineBuilder& line) const {
+  return PicturedHours(line).number("n015", LOC_DEVENGA).number("n015", LOC_DEDUCE).number("n015", LOC_NETO);
+}
+
+void CostCentreValues::BindLocals(rt::Bindings& vars) {
   if (RealHours())
     vars.bind_value("LOC:HORAS", hours_real_);
   else

@@ -219,8 +219,18 @@ void DialogManager::ApplyRangeRule(const RangeRule& rule) {
   rt::Variable* to = variable(rule.copies.front().to);
   rt::Variable* from = variable(rule.copies.front().from);
   if (!to || !from) return;
-  bool holds = rule.when == RangeRule::When::ToBlank ? rt::clip(to->text()).empty()
-                                                     : rt::compare_padded(to->text(), from->text()) <= 0;
+  bool holds = false;
+  switch (rule.when) {
+    case RangeRule::When::ToBlank:
+      holds = rt::clip(to->text()).empty();
+      break;
+    case RangeRule::When::ToNotAbove:
+      holds = rt::compare_padded(to->text(), from->text()) <= 0;
+      break;
+    case RangeRule::When::ToBelow:
+      holds = rt::compare_padded(to->text(), from->text()) < 0;
+      break;
+  }
   if (holds) copy(rule.copies);
 }
 
@@ -256,7 +266,8 @@ int DialogManager::PickLookupValue(const FileLookup& lookup) {
     global->set_text(key->text());
   Reset(1);
   copy(lookup.dependents);
-  if (lookup.range) ApplyRangeRule(*lookup.range);
+  if (const std::optional<RangeRule>& rule = lookup.button_range ? lookup.button_range : lookup.range)
+    ApplyRangeRule(*rule);
   window()->display();
   return rt::Level::GoOn;
 }

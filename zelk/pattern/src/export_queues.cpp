@@ -54,8 +54,11 @@ ExportQueues::Row& ExportQueues::Row::number(double v) {
 }
 
 void ExportQueues::AddExportRow(const Row& row) {
-  QDAT.buffer = row.row_;
-  QDAT.add();
+  rows_->append(row.row_.cells);
+}
+
+const kep55::ExportRows& ExportQueues::rows() const {
+  return *rows_;
 }
 
 std::string ExportQueues::export_path(std::string_view procedure_key) {
@@ -66,7 +69,7 @@ std::string ExportQueues::export_path(std::string_view procedure_key) {
 }
 
 void ExportQueues::run_exporter(std::string_view procedure_key) {
-  kep55::KEP55_WINEXPEXCEL(QHL, QDAT, Q, 0, title.view(), 0, 1, export_path(procedure_key));
+  kep55::KEP55_WINEXPEXCEL(QHL, *rows_, Q, 0, title.view(), 0, 1, export_path(procedure_key));
 }
 
 }  // namespace zelk

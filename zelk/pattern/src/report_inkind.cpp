@@ -5,18 +5,19 @@
 namespace zelk {
 
 void InKindRule::read(rt::BYTE flag) {
-  setting_ = pasko::LEERVSV("Zelk:CtrolEspecie", flag, "Control de especie en reportes de acumulados",
-                            "Alfanumerica", "N");
+  variables_.clear();
+  set(pasko::LEERVSV("Zelk:CtrolEspecie", flag, "Control de especie en reportes de acumulados", "Alfanumerica",
+                     "N"));
 }
 
-bool InKindRule::active() const {
-  return rt::upper(setting_.clip()) == "S";
+void InKindRule::set(std::string_view setting) {
+  setting_ = std::string(setting);
+  active_ = rt::upper(setting_.clip()) == "S";
 }
 
 bool InKindRule::excludes(std::string_view concept_code) const {
   if (!active()) return false;
-  const std::string especie = rt::cut(pasko::VARCPTGEN(concept_code, "No", "No", "Especie"), 4);
-  return !rt::clip(especie).empty();
+  return !rt::clip(rt::cut(variables_.get(concept_code, "Especie"), 4)).empty();
 }
 
 }  // namespace zelk

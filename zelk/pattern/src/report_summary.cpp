@@ -21,7 +21,8 @@ void read_row_period() {
   if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
 }
 
-bool read_period(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
+namespace {
+void period_key(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
   Access_CPR.clear();
   const bool upper = payroll == PayrollKey::Upper;
   CPR.TIPO_NOM = upper ? rt::upper(GLO_TIPO_NOM.get().clip()) : GLO_TIPO_NOM.get().clip();
@@ -29,7 +30,20 @@ bool read_period(std::string_view ano, std::string_view mes, std::string_view pr
   CPR.ANO = ano;
   CPR.MES = mes;
   CPR.PERIODO = prd;
+}
+}  // namespace
+
+bool read_period(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
+  period_key(ano, mes, prd, payroll);
   if (Access_CPR.Fetch(CPR_CPRLLAVE)) return true;
+  Access_CPR.clear();
+  return false;
+}
+
+bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
+                 rt::data::FetchMemo<CPR_Record>& periods, PayrollKey payroll) {
+  period_key(ano, mes, prd, payroll);
+  if (periods.Fetch(Access_CPR, CPR_CPRLLAVE)) return true;
   Access_CPR.clear();
   return false;
 }

@@ -99,8 +99,9 @@ void RunReportWithLog(rt::ui::WindowId window, std::string_view heading, const s
     empty_log();
     return;
   }
-  GLO_NOMBRE_RRU = rt::clip(Relate_RRU.name());
-  const std::string name = GLO_NOMBRE_RRU.get().str();
+  // This thread's own log: another window's run may set the shared name meanwhile.
+  const std::string name = rt::clip(Relate_RRU.name());
+  GLO_NOMBRE_RRU = name;
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
   // The file stays open while it is shown: its lock keeps every other run out of it, and the

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,31 @@ struct ExportColumn {
 };
 
 using ExportRow = std::vector<std::string>;
+
+// The rows of an export, read in order: a report's rows may live in a file rather than in memory.
+// Every file written reads them from the first again.
+class ExportRows {
+ public:
+  virtual ~ExportRows() = default;
+  virtual std::size_t size() const = 0;
+  // Row i (0-based) into `row`; false when it cannot be read, error() says why.
+  virtual bool read(std::size_t i, ExportRow& row) const = 0;
+  virtual std::string error() const { return {}; }
+};
+
+// Rows held in memory.
+class ExportRowList final : public ExportRows {
+ public:
+  explicit ExportRowList(const std::vector<ExportRow>& rows) : rows_(rows) {}
+  std::size_t size() const override { return rows_.size(); }
+  bool read(std::size_t i, ExportRow& row) const override {
+    row = rows_[i];
+    return true;
+  }
+
+ private:
+  const std::vector<ExportRow>& rows_;
+};
 
 struct ExportOptions {
   std::vector<int> columns;           // line 1; empty = every described column
@@ -117,6 +143,8 @@ class ExportGrid {
   struct Result;
   // Refused: a selected column that is not described, more than 140 columns, a column number
   // outside 1..140.
+  static Result make(const std::vector<ExportColumn>& columns, const ExportRows& rows,
+                     const ExportOptions& options, std::string_view title);
   static Result make(const std::vector<ExportColumn>& columns, const std::vector<ExportRow>& rows,
                      const ExportOptions& options, std::string_view title);
 
@@ -129,7 +157,10 @@ class ExportGrid {
   const ExportColumn& column(std::size_t c) const { return columns_[c]; }  // heading valid UTF-8, clipped
   const rt::Picture& picture(std::size_t c) const { return pictures_[c]; }
   std::size_t row_count() const { return rows_->size(); }
+  // Rows are read one at a time, in order, as the writers ask for their cells.
   ExportCell cell(std::size_t row, std::size_t c) const;
+  // Why a row could not be read while writing; empty when every row was.
+  const std::string& read_error() const { return read_error_; }
 
  private:
   std::string title_;
@@ -138,7 +169,11 @@ class ExportGrid {
   std::string grid_name_;
   std::vector<ExportColumn> columns_;
   std::vector<rt::Picture> pictures_;
-  const std::vector<ExportRow>* rows_ = nullptr;  // the caller's rows, kept alive by the caller
+  const ExportRows* rows_ = nullptr;  // the caller's rows, kept alive by the caller
+  std::shared_ptr<const ExportRows> own_rows_;
+  mutable std::size_t at_ = static_cast<std::size_t>(-1);  // the row in current_
+  mutable ExportRow current_;
+  mutable std::string read_error_;
 };
 
 struct ExportGrid::Result {
@@ -158,6 +193,9 @@ struct ExportResult {
 // half-written file and an earlier file of the same name stays as it was. Failures (a folder that
 // does not exist or cannot be written, a full disk, the spreadsheet's row limit) come back as a
 // message; nothing is thrown.
+ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& columns,
+                          const ExportRows& rows, const ExportOptions& options, std::string_view title,
+                          std::string_view path_without_ext);
 ExportResult write_export(ExportFormat format, const std::vector<ExportColumn>& columns,
                           const std::vector<ExportRow>& rows, const ExportOptions& options,
                           std::string_view title, std::string_view path_without_ext);

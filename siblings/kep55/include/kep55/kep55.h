@@ -155,6 +155,10 @@ void O_ENVIARMAIL(BYTE b0, std::string_view company, std::string_view t1, std::s
 // The grid exporter over the rows collected in a run.
 void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, rt::Queue<QDAT_t>& rows, rt::Queue<Q_t>& options, SHORT s0,
                        std::string_view title, BYTE b0, BYTE b1, std::string_view path_without_ext);
+class ExportRows;  // kep55/export.h
+// The same over rows kept elsewhere (a report's file of rows), read in order, never copied.
+void KEP55_WINEXPEXCEL(rt::Queue<QHL_t>& columns, const ExportRows& rows, rt::Queue<Q_t>& options, SHORT s0,
+                       std::string_view title, BYTE b0, BYTE b1, std::string_view path_without_ext);
 // A date picked in the calendar; the date given (0 when none) when the user cancels.
 LONG O_CALENDAR(LONG date = 0);
 

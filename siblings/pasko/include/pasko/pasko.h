@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "rt/library.h"
 #include "rt/text.h"
@@ -34,6 +35,19 @@ std::string LEERVSV(std::string_view id, rt::BYTE flag, std::string_view descrip
 // are taken and not used.
 std::string VARCPTGEN(std::string_view concept_code, std::string_view relation, std::string_view argument,
                       std::string_view variable, rt::BYTE flag = 0);
+
+// VARCPTGEN's answers for one run: each concept's variable is read once, when first asked. A
+// report keeps one for its run, over which the variables do not change; a read that failed is
+// reported, answered blank and tried again at the next call.
+class ConceptVariables {
+ public:
+  const std::string& get(std::string_view concept_code, std::string_view variable);
+  void clear();
+
+ private:
+  std::unordered_map<std::string, const std::string*> asked_;  // as asked -> the answer
+  std::unordered_map<std::string, std::string> answers_;       // clipped, upper-cased -> CVR:DATO
+};
 
 // 0 when the current user (KEP:USUARIO) may not see the row described in this thread's
 // KEP:SELFSV, else 1. A slot with rules must hold a value inside one of its ranges; a slot without

@@ -64,9 +64,10 @@ struct Preset {
 };
 
 // "To" follows "from": after a "from" entry or its button, the copies are made when the first
-// pair's "to" is blank (ToBlank) or compares less than or equal to its "from" (ToNotAbove).
+// pair's "to" is blank (ToBlank), compares less than or equal to its "from" (ToNotAbove), or
+// strictly less (ToBelow: an equal "to" stays).
 struct RangeRule {
-  enum class When { ToBlank, ToNotAbove };
+  enum class When { ToBlank, ToNotAbove, ToBelow };
   When when = When::ToBlank;
   std::vector<Copy> copies{};
 };
@@ -82,6 +83,8 @@ struct FileLookup {
   std::string key_field{};         // "NOM:TIPO_NOM": the typed value in, the chosen value out
   std::vector<Copy> dependents{};  // after the lookup: {"GLO:CLASE_NOM", "NOM:CLASE_NOM"}
   std::optional<RangeRule> range{};
+  // The button's own rule, where it is not the entry's: `range` then serves the entry alone.
+  std::optional<RangeRule> button_range{};
 };
 
 // One file a direct lookup reads, chosen by the text of its selector.
@@ -162,6 +165,17 @@ struct DialogSpec {
 inline void AddPayrollLookup(DialogSpec& s, Ctl button, rt::USHORT list) {
   s.file_lookups.push_back({"?GLO:TIPO_NOM", std::move(button), list, "NOM", "NOM:NOMLLAVE", "NOM:TIPO_NOM",
                             {{"GLO:CLASE_NOM", "NOM:CLASE_NOM"}}, {}});
+}
+
+// The concept grouping of a window ("?GLO:AGRUP_CPT_D") looked up in AGC; the key holds four
+// characters, so only those of the entry are looked up.
+inline void AddGroupingLookup(DialogSpec& s, Ctl button, rt::USHORT list) {
+  s.file_lookups.push_back({.entry = "?GLO:AGRUP_CPT_D",
+                            .button = std::move(button),
+                            .list = list,
+                            .file = "AGC",
+                            .key = "AGC:AGCLLAVE",
+                            .key_field = "AGC:AGRUPACION"});
 }
 
 // The first and last payroll period of a window: a year lookup each in CPR, which fills its month

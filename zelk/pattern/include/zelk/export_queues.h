@@ -1,16 +1,20 @@
-// The grid export of a report: the three queues the exporter reads (column description QHL,
-// option lines Q, rows QDAT), filled by FillExportColumns and AddExportRow, and the "Exportacion"
-// command of the preview.
+// The grid export of a report: the column description QHL and the option lines Q, filled by
+// FillExportColumns, the rows added by AddExportRow, and the "Exportacion" command of the preview.
+// The rows are kept in a file beside the pages (ExportSpill), not in the QDAT queue, so that a run
+// of a million rows holds none of them in memory.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "kep55/kep55.h"
 #include "rt/decimal.h"
 #include "rt/queue.h"
 #include "rt/text.h"
+#include "zelk/export_spill.h"
 
 namespace zelk {
 
@@ -28,7 +32,7 @@ class ExportQueues {
  public:
   rt::Queue<kep55::QHL_t> QHL;
   rt::Queue<kep55::Q_t> Q;
-  rt::Queue<kep55::QDAT_t> QDAT;
+  rt::Queue<kep55::QDAT_t> QDAT;  // stays empty: the rows are in rows()
   rt::String<100> title;
 
   // Empties and refills QHL and Q (nine option lines) and sets the title. `first_option` is the
@@ -55,11 +59,16 @@ class ExportQueues {
     int next_ = 1;
   };
   void AddExportRow(const Row& row);
+  // The rows added so far, in order.
+  const kep55::ExportRows& rows() const;
 
   // The export path: current directory & "/" & DocumentKey, no extension.
   static std::string export_path(std::string_view procedure_key);
   // Hands the queues to the grid exporter (FillExportColumns must have run).
   void run_exporter(std::string_view procedure_key);
+
+ private:
+  std::unique_ptr<ExportSpill> rows_ = std::make_unique<ExportSpill>();
 };
 
 }  // namespace zelk

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/data/fetch_memo.h"
 #include "rt/decimal.h"
 #include "rt/queue.h"
 #include "rt/record.h"
+#include "vord55/tables_payroll.h"
 #include "rt/registry.h"
 #include "rt/text.h"
 #include "zelk/report_frame.h"
@@ -33,6 +35,9 @@ void read_row_period();
 // the buffer cleared and answers false.
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
                  PayrollKey payroll = PayrollKey::Upper);
+// The same through the run's memo of the periods read (a report that reads the period per row).
+bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
+                 rt::data::FetchMemo<vord55::CPR_Record>& periods, PayrollKey payroll = PayrollKey::Upper);
 
 // "Desde <first day of the from-period> Hasta <last day of the to-period>" ("d6."; a missing
 // period shows no date). Leaves CPR holding the to-period (or cleared).

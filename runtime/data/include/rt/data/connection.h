@@ -31,6 +31,12 @@ void set_server_lost_handler(ServerLostHandler handler);
 // Calls the handler for a status with server_lost set.
 void notice_server_lost(const Status& st);
 
+// Told every statement set on a file (File::set_sql), as the driver gets it, on the thread that
+// runs it, before it runs. None by default; the batch host can keep them in a file.
+using StatementObserver = std::function<void(std::string_view statement)>;
+void set_statement_observer(StatementObserver observer);
+void notice_statement(std::string_view statement);
+
 // A plain identifier: letters, digits and '_', not starting with a digit.
 bool is_plain_identifier(std::string_view s);
 

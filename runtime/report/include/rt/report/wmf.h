@@ -57,6 +57,8 @@ class WmfWriter {
   void pop_clip();
   // The finished file's bytes; valid until the next begin().
   const std::vector<std::uint8_t>& finish();
+  // Where the page's "Pagina xxxxx de xxxxx" texts lie in those bytes.
+  const std::vector<std::size_t>& page_count_places() const { return page_counts_; }
 
  private:
   void record(std::uint16_t function, std::initializer_list<std::int16_t> params);
@@ -68,6 +70,7 @@ class WmfWriter {
   void select(int object);
 
   std::vector<std::uint8_t> buf_;
+  std::vector<std::size_t> page_counts_;
   int width_ = 0, height_ = 0;
   std::uint32_t max_record_ = 0;
   std::size_t record_start_ = 0;
@@ -121,5 +124,10 @@ Status read_wmf_file(const std::string& path, WmfPage& out);
 // as "Pagina     3 de    12": the numbers right-aligned in their five places, the text and the
 // file keeping their length. `stamped` receives the number of texts rewritten.
 Status stamp_page_numbers(const std::string& path, long page, long total, int* stamped = nullptr);
+// The engine notes where each page it writes holds those texts (none, often) and its size, so
+// that numbering its pages writes the numbers in place without reading the pages back. A file it
+// did not note, or that changed size since, is read as above.
+void note_page_count_places(const std::string& path, std::vector<std::size_t> offsets, std::uint64_t size);
+void forget_page_count_places(const std::string& path);
 
 }  // namespace rt::report

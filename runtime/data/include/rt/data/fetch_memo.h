@@ -1,0 +1,62 @@
+// A run's memory of the rows it fetched by one key. Asked for a key again, the memo puts the row
+// it read the first time into the file's buffer without a trip to the database: for a report that
+// fetches the same few hundred employees, concepts or periods for each of a million rows. A memo
+// lives as long as its run, like the run's view of the payroll; a key that was not found is
+// remembered too (the buffer is left as it was, as Fetch leaves it), a failure is not.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "rt/data/manager.h"
+#include "rt/data/table.h"
+#include "rt/text.h"
+
+namespace rt::data {
+
+template <class R>
+class FetchMemo {
+ public:
+  Status Fetch(FileManager& file, const KeyDef& key) {
+    R& buffer = *static_cast<R*>(file.buffer());
+    key_text(file.def(), key, buffer);
+    if (auto it = rows_.find(text_); it != rows_.end()) {
+      if (!it->second) return Status::error(kRecordNotFound);
+      buffer = *it->second;
+      return Status::success();
+    }
+    Status st = file.Fetch(key);
+    if (st.ok())
+      rows_.emplace(text_, buffer);
+    else if (st.code == kRecordNotFound)
+      rows_.emplace(text_, std::nullopt);
+    return st;
+  }
+  void clear() { rows_.clear(); }
+
+ private:
+  // The key's values as the statement binds them: texts without their trailing blanks.
+  void key_text(const TableDef& def, const KeyDef& key, const R& rec) {
+    text_.clear();
+    for (int c : key.columns) {
+      const ColumnDef& col = def.column_at(static_cast<std::size_t>(c));
+      if (col.kind == ColumnKind::Text) {
+        text_ += rt::clip(col.io.text(&rec));
+      } else if (col.kind == ColumnKind::Real) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.17g", col.io.real(&rec));
+        text_ += b;
+      } else {
+        text_ += std::to_string(col.io.integer(&rec));
+      }
+      text_ += '\x1f';
+    }
+  }
+
+  std::unordered_map<std::string, std::optional<R>> rows_;
+  std::string text_;
+};
+
+}  // namespace rt::data
