@@ -121,6 +121,30 @@ TEST(PageFile, AFontReadsBackAsItWasWritten) {
   }
 }
 
+TEST(PageFile, FontsWrittenAlikeAreOneFontOfTheFile) {
+  // Faces that differ only where the code page has no character, or past the 31 bytes a face
+  // holds, and heights past the file's range: as two fonts, a page read and written again changed.
+  const std::string long_face(40, 'C');
+  const WmfFont pairs[][2] = {
+      {{"Aria\u4e00", 111, 400, false, false, false, false},
+       {"Aria\u4e01", 111, 400, false, false, false, false}},
+      {{long_face + "x", 111, 400, false, false, false, false},
+       {long_face + "y", 111, 400, false, false, false, false}},
+      {{"Arial", 40000, 400, false, false, false, false}, {"Arial", 50000, 400, false, false, false, false}},
+  };
+  for (const auto& pair : pairs) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    for (const WmfFont& f : pair) {
+      w.set_font(f);
+      w.text(100, 100, Align::Left, Rect{100, 100, 1000, 150}, "x");
+    }
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    EXPECT_EQ(p.fonts.size(), 1u) << pair[0].face;
+  }
+}
+
 TEST(PageFile, APenPastTheFilesRangeIsHeldAtIt) {
   // Written as it came, 40000 read back as another width, and a page written again changed.
   for (int width : {12, 32767, 40000}) {
@@ -216,7 +240,8 @@ TEST_F(Stamp, APageNotedByItsWriterIsNumberedWhereTheWriterSaid) {
   const auto bytes = sample_page(&places);
   ASSERT_EQ(places.size(), 1u);
   const std::string f = dir.file("noted.wmf");
-  std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  std::ofstream(f, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   note_page_count_places(f, places, bytes.size());
   int n = -1;
   ASSERT_TRUE(stamp_page_numbers(f, 2, 7, &n));
