@@ -14,43 +14,14 @@
 #include "rt/data/sql_text.h"
 #include "rt/registry.h"
 #include "rt/text.h"
+#include "test_db.h"
 
 namespace {
 
 using namespace rt::data;
 
-struct PER_Record {
-  using Self = PER_Record;
-  rt::CString<9> CODIGO;
-  rt::CString<31> NOMBRE;
-  rt::REAL SALARIO = 0;
-  rt::LONG F_ALTA = 0;
-  rt::LONG EDAD = 0;
-  static const TableDef& table() {
-    static const TableDef t{"PER",
-                            {column<&Self::CODIGO>("CODIGO"), column<&Self::NOMBRE>("NOMBRE"),
-                             column<&Self::SALARIO>("SALARIO"), column<&Self::F_ALTA>("F_ALTA", As::Date),
-                             column<&Self::EDAD>("EDAD")},
-                            {{"PERLLAVE", {"CODIGO"}, true}},
-                            {{"NOM", "NOMBRE"}}};
-    return t;
-  }
-};
-
-struct PAG_Record {
-  using Self = PAG_Record;
-  rt::CString<9> CODIGO;
-  rt::CString<5> ANO;
-  rt::CString<3> MES;
-  rt::REAL VALOR = 0;
-  static const TableDef& table() {
-    static const TableDef t{"PAG",
-                            {column<&Self::CODIGO>("CODIGO"), column<&Self::ANO>("ANO"),
-                             column<&Self::MES>("MES"), column<&Self::VALOR>("VALOR")},
-                            {{"PAGLLAVE", {"CODIGO", "ANO", "MES"}, true}}};
-    return t;
-  }
-};
+using testdb::PAG_Record;
+using testdb::PER_Record;
 
 struct World {
   std::unique_ptr<Connection> db;
@@ -65,9 +36,10 @@ struct World {
     db = open_sqlite({Kind::SQLite, ":memory:", {}}, st, true);
     if (!db) fuzz::broken("no SQLite database in memory", st.message());
     st = db->exec(
-        "CREATE TABLE PER (CODIGO TEXT, NOMBRE TEXT, SALARIO REAL, F_ALTA TEXT, EDAD INTEGER);"
+        "CREATE TABLE PER (CODIGO TEXT, NOMBRE TEXT, GRUPO TEXT, SALARIO REAL, F_ALTA TEXT, EDAD INTEGER,"
+        " CLAVE TEXT);"
         "CREATE TABLE PAG (CODIGO TEXT, ANO TEXT, MES TEXT, VALOR REAL);"
-        "INSERT INTO PER VALUES ('P01','Pérez Ana',1500.5,'2020-02-29',31);"
+        "INSERT INTO PER VALUES ('P01','Pérez Ana','A',1500.5,'2020-02-29',31,'k1');"
         "INSERT INTO PAG VALUES ('P01','2024','01',100);");
     if (!st.ok()) fuzz::broken("the tables cannot be made", st.message());
     scope.add_table(PER_Record::table());
@@ -75,8 +47,8 @@ struct World {
     bindings.bind_value("LOC:DESDE", desde);
     bindings.bind_value("LOC:TOPE", tope);
     scope.set_bindings(&bindings);
-    for (const char* w : {"AND", "OR", "NOT", "CAST", "AS", "REAL", "INTEGER", "UPPER", "LOWER", "RTRIM",
-                          "printf", "0"})
+    for (const char* w :
+         {"AND", "OR", "NOT", "CAST", "AS", "REAL", "INTEGER", "UPPER", "LOWER", "RTRIM", "printf", "0"})
       words.insert(w);
     for (const TableDef* t : scope.tables())
       for (const ColumnDef& c : t->columns()) words.insert(t->label() + "." + c.name);
@@ -105,9 +77,11 @@ void expect_own_sql(const std::string& sql, std::size_t params) {
       fuzz::expect(end != std::string::npos, "an SQL literal is not closed", sql);
       const std::string lit = sql.substr(i, end - i + 1);
       bool own = lit == "''" || lit == "' '";
-      if (!own && lit.size() >= 6 && lit.compare(0, 3, "'%0") == 0 && lit.compare(lit.size() - 2, 2, "d'") == 0) {
+      if (!own && lit.size() >= 6 && lit.compare(0, 3, "'%0") == 0 &&
+          lit.compare(lit.size() - 2, 2, "d'") == 0) {
         own = true;
-        for (std::size_t k = 3; k + 2 < lit.size(); ++k) own = own && std::isdigit(static_cast<unsigned char>(lit[k]));
+        for (std::size_t k = 3; k + 2 < lit.size(); ++k)
+          own = own && std::isdigit(static_cast<unsigned char>(lit[k]));
       }
       fuzz::expect(own, "the SQL holds a literal the translator did not write", sql);
       i = end + 1;
@@ -155,7 +129,8 @@ bool check_filter(const std::string& text, SqlCondition& cond) {
     return false;
   }
   if (cond.sql.empty()) {
-    fuzz::expect(rt::clip(rt::trim_left(text)).empty(), "a filter that is not blank gives no condition", text);
+    fuzz::expect(rt::clip(rt::trim_left(text)).empty(), "a filter that is not blank gives no condition",
+                 text);
     return true;
   }
   expect_own_sql(cond.sql, cond.params.size());
@@ -168,7 +143,8 @@ void check_order(const std::string& text) {
   if (!translate_order(text, world().scope, order).ok() || order.empty()) return;
   for (const std::string& item : fuzz::split(order, ',')) {
     std::string column = rt::clip(rt::trim_left(item));
-    if (column.size() > 5 && column.compare(column.size() - 5, 5, " DESC") == 0) column.resize(column.size() - 5);
+    if (column.size() > 5 && column.compare(column.size() - 5, 5, " DESC") == 0)
+      column.resize(column.size() - 5);
     fuzz::expect(world().words.count(column) == 1 && column.find('.') != std::string::npos,
                  "an order holds more than columns", order);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,27 @@ inline std::string printable(std::string_view s) {
 
 inline void expect(bool holds, std::string_view what, std::string_view detail = {}) {
   if (!holds) broken(what, detail);
+}
+
+// A folder of the process's own for the files a target writes, in memory where the machine has
+// /dev/shm; removed when the process ends.
+inline const std::filesystem::path& scratch_folder(const char* name) {
+  namespace fs = std::filesystem;
+  struct Folder {
+    fs::path path;
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const Folder folder = [name] {
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string tmpl = (base / (std::string("zelk-fuzz-") + name + "-XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) broken("no temporary folder", tmpl);
+    return Folder{tmpl};
+  }();
+  return folder.path;
 }
 
 inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {

@@ -2,8 +2,6 @@
 // a write is refused only for the names and values it must refuse; a write that is taken reads
 // back the value given, leaves every other value and every comment as it was, and is what the
 // file holds when it is opened again; a removed key no longer reads and the rest stay.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,17 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& folder() {
-  static const fs::path dir = [] {
-    std::error_code ec;
-    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string tmpl = (base / "zelk-fuzz-ini-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) fuzz::broken("no temporary folder", tmpl);
-    return fs::path(tmpl);
-  }();
-  return dir;
-}
 
 struct Entry {
   std::string section, key, value;
@@ -53,7 +40,7 @@ std::string shown(const std::vector<Entry>& l) {
 }
 
 std::string file_text() {
-  std::ifstream in(folder() / "FUZZ.INI", std::ios::binary);
+  std::ifstream in(fuzz::scratch_folder("ini") / "FUZZ.INI", std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -95,13 +82,15 @@ void expect_others_kept(const rt::INIClass& ini, const std::vector<Entry>& befor
   for (const Entry& e : before) {
     if (same_place(e, section, key)) continue;
     auto v = ini.find(e.section, e.key);
-    fuzz::expect(v && *v == e.value, what, "[" + e.section + "] " + e.key + " = " + e.value + " -> " + v.value_or("(none)"));
+    fuzz::expect(v && *v == e.value, what,
+                 "[" + e.section + "] " + e.key + " = " + e.value + " -> " + v.value_or("(none)"));
   }
 }
 
 void expect_reopens_as(const rt::INIClass& ini) {
   rt::INIClass again;
-  fuzz::expect(again.Init((folder() / "FUZZ.INI").string()), "the file written does not open", again.last_error());
+  fuzz::expect(again.Init((fuzz::scratch_folder("ini") / "FUZZ.INI").string()),
+               "the file written does not open", again.last_error());
   fuzz::expect(shown(listing(again)) == shown(listing(ini)), "the file holds other values than were written",
                shown(listing(ini)) + "---\n" + shown(listing(again)));
   again.Kill();
@@ -115,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string &text = parts[0], &section = parts[1], &key = parts[2];
   std::string value = parts[3];
   for (std::size_t i = 4; i < parts.size(); ++i) value += std::string(1, '\0') + parts[i];
-  const fs::path path = folder() / "FUZZ.INI";
+  const fs::path path = fuzz::scratch_folder("ini") / "FUZZ.INI";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -125,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Entry> before = listing(ini);
 
   const bool taken = ini.write(section, key, value);
-  fuzz::expect(taken == writable(section, key, value), taken ? "a write that must be refused is taken"
-                                                             : "a write is refused",
+  fuzz::expect(taken == writable(section, key, value),
+               taken ? "a write that must be refused is taken" : "a write is refused",
                "[" + section + "] " + key + " = " + value + "\n" + ini.last_error());
   if (taken) {
     fuzz::expect(ini.find(section, key) == value, "a value written does not read back",
@@ -138,12 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect_reopens_as(ini);
 
     fuzz::expect(ini.remove(section, key), "a removal is refused", ini.last_error());
-    fuzz::expect(!ini.find(section, key) || [&] {
-      // A second entry of the same name in a later block of the section reads after the first goes.
-      for (const Entry& e : before)
-        if (same_place(e, section, key)) return true;
-      return false;
-    }(), "a removed key still reads", key);
+    fuzz::expect(
+        !ini.find(section, key) ||
+            [&] {
+              // A second entry of the same name in a later block of the section reads after the first goes.
+              for (const Entry& e : before)
+                if (same_place(e, section, key)) return true;
+              return false;
+            }(),
+        "a removed key still reads", key);
     expect_others_kept(ini, before, section, key, "a removal changed another value");
     expect_reopens_as(ini);
   }

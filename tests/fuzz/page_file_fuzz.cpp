@@ -1,10 +1,7 @@
 // The page-file reader on any bytes. What must hold: a file is refused, or the page read from it,
 // written again, is a page file that reads back and, read and written once more, is the same
 // bytes; numbering the pages of a file keeps its length and changes only its page numbers.
-#include <unistd.h>
-
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,37 +49,29 @@ Bytes written(const WmfPage& p) {
 
 void check_indices(const WmfPage& p) {
   for (const WmfOp& op : p.ops) {
-    fuzz::expect(op.font >= -1 && op.font < static_cast<int>(p.fonts.size()), "a text names a font the page lacks");
+    fuzz::expect(op.font >= -1 && op.font < static_cast<int>(p.fonts.size()),
+                 "a text names a font the page lacks");
     if (op.kind == WmfOp::Kind::Image)
-      fuzz::expect(op.dib >= 0 && op.dib < static_cast<int>(p.dibs.size()), "an image names a picture the page lacks");
+      fuzz::expect(op.dib >= 0 && op.dib < static_cast<int>(p.dibs.size()),
+                   "an image names a picture the page lacks");
   }
   for (const Dib& d : p.dibs) {
     const std::size_t stride = (static_cast<std::size_t>(d.width) * 3 + 3) / 4 * 4;
-    fuzz::expect(d.width > 0 && d.height > 0 && d.bytes.size() == 40 + stride * static_cast<std::size_t>(d.height),
-                 "a picture's bytes are not its size");
+    fuzz::expect(
+        d.width > 0 && d.height > 0 && d.bytes.size() == 40 + stride * static_cast<std::size_t>(d.height),
+        "a picture's bytes are not its size");
   }
-}
-
-const fs::path& page_path() {
-  static const fs::path path = [] {
-    std::error_code ec;
-    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string tmpl = (base / "zelk-fuzz-page-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) fuzz::broken("no temporary folder", tmpl);
-    return fs::path(tmpl) / "page.wmf";
-  }();
-  return path;
 }
 
 Bytes stamped(const Bytes& bytes, int* count) {
   {
-    std::ofstream out(page_path(), std::ios::binary | std::ios::trunc);
+    std::ofstream out((fuzz::scratch_folder("page") / "page.wmf"), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  const Status st = stamp_page_numbers(page_path().string(), 3, 12, count);
+  const Status st = stamp_page_numbers((fuzz::scratch_folder("page") / "page.wmf").string(), 3, 12, count);
   fuzz::expect(st || st.fault == Fault::PageFile, "numbering a page fails otherwise than on a foreign file",
                st.message);
-  std::ifstream in(page_path(), std::ios::binary);
+  std::ifstream in((fuzz::scratch_folder("page") / "page.wmf"), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -37,7 +37,8 @@ NumberDigits shown_digits(const std::string& out, const std::string& context) {
   return *d;
 }
 
-void check_number(const Picture& p, const NumberDigits& d, const std::string& out, const std::string& context) {
+void check_number(const Picture& p, const NumberDigits& d, const std::string& out,
+                  const std::string& context) {
   const NumberDigits r = rt::round_half_away(d, p.decimals());
   if (p.blank_when_zero() && r.is_zero()) {
     fuzz::expect(out == std::string(width_of(p), ' '), "a zero under \"b\" is not the picture's blanks",
@@ -46,12 +47,14 @@ void check_number(const Picture& p, const NumberDigits& d, const std::string& ou
   }
   const std::string own = needed(p, d);
   fuzz::expect(out.size() == std::max(width_of(p), own.size()),
-               "a number is not as wide as its picture, nor exactly its own characters", context + "\n[" + out + "]");
+               "a number is not as wide as its picture, nor exactly its own characters",
+               context + "\n[" + out + "]");
   fuzz::expect(shown_digits(out, context).text() == r.text(), "a number shows other digits",
                context + "\n[" + out + "] " + r.text());
 }
 
-void check_pattern(const Picture& p, const NumberDigits& d, const std::string& out, const std::string& context) {
+void check_pattern(const Picture& p, const NumberDigits& d, const std::string& out,
+                   const std::string& context) {
   const NumberDigits r = rt::round_half_away(d, 0);
   std::size_t places = 0, runs = 0;
   for (std::size_t i = 0; i < p.text().size(); ++i) {
@@ -68,7 +71,8 @@ void check_pattern(const Picture& p, const NumberDigits& d, const std::string& o
     fuzz::expect(shown == width_of(p) || (runs > 1 && r.negative && shown == width_of(p) + 1),
                  "a number that fits its pattern changed its width", context + "\n" + out);
   } else {
-    fuzz::expect(shown <= width_of(p) + digits + 1, "a pattern grew past its number's digits", context + "\n" + out);
+    fuzz::expect(shown <= width_of(p) + digits + 1, "a pattern grew past its number's digits",
+                 context + "\n" + out);
   }
   // The places may stand apart ("<<.<<"): every digit of the number is somewhere among them.
   if (digits > 0 && places > 0)
@@ -109,7 +113,8 @@ void check_time(const Picture& p, long long time, const std::string& out, const 
   if (t.hours >= 24) return;
   auto back = p.parse_input(out);
   const long long whole = p.width() == 5 ? (time - 1) / 6000 * 6000 + 1 : (time - 1) / 100 * 100 + 1;
-  fuzz::expect(back && *back == std::to_string(whole), "a time shown does not read back", context + "\n" + out);
+  fuzz::expect(back && *back == std::to_string(whole), "a time shown does not read back",
+               context + "\n" + out);
 }
 
 // What formatting `text` (or the REAL it reads as) must give.
@@ -123,7 +128,8 @@ void check_format(const Picture& p, const std::string& text) {
       fuzz::expect(out == text, "an unknown picture changed a text", context);
       return;
     case Picture::Kind::Text:
-      fuzz::expect(rt::char_count(out) <= width_of(p), "a text passes its picture's width", context + "\n" + out);
+      fuzz::expect(rt::char_count(out) <= width_of(p), "a text passes its picture's width",
+                   context + "\n" + out);
       fuzz::expect(text.compare(0, out.size(), out) == 0, "a text picture changed the text", context);
       return;
     default:
@@ -162,11 +168,14 @@ void check_input(const Picture& p, const std::string& typed) {
   const std::string shown = p.format(std::string_view(*stored));
   switch (p.kind()) {
     case Picture::Kind::Text:
-      fuzz::expect(rt::char_count(*stored) <= width_of(p), "an entry keeps more than its picture holds", context);
+      fuzz::expect(rt::char_count(*stored) <= width_of(p), "an entry keeps more than its picture holds",
+                   context);
       break;
     case Picture::Kind::Number:
-      fuzz::expect(shown.size() == width_of(p), "an accepted number does not fit its picture", context + "\n" + shown);
-      fuzz::expect(p.parse_input(shown) == stored, "an accepted number does not read back", context + "\n" + shown);
+      fuzz::expect(shown.size() == width_of(p), "an accepted number does not fit its picture",
+                   context + "\n" + shown);
+      fuzz::expect(p.parse_input(shown) == stored, "an accepted number does not read back",
+                   context + "\n" + shown);
       break;
     case Picture::Kind::Date:
     case Picture::Kind::Time:
@@ -174,7 +183,8 @@ void check_input(const Picture& p, const std::string& typed) {
       fuzz::expect(shown.size() == width_of(p), "an accepted date or time does not fit its picture",
                    context + "\n" + shown);
       if (p.kind() == Picture::Kind::Date)
-        fuzz::expect(p.parse_input(shown) == stored, "an accepted date does not read back", context + "\n" + shown);
+        fuzz::expect(p.parse_input(shown) == stored, "an accepted date does not read back",
+                     context + "\n" + shown);
       break;
     default:
       break;
@@ -189,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string picture(in.substr(0, nl));
   const std::string value = nl == std::string_view::npos ? std::string() : std::string(in.substr(nl + 1));
   const Picture p = Picture::parse(picture);
-  fuzz::expect(p.width() >= 0 && p.width() <= Picture::kMaxWidth, "a picture's width is out of range", picture);
+  fuzz::expect(p.width() >= 0 && p.width() <= Picture::kMaxWidth, "a picture's width is out of range",
+               picture);
   fuzz::expect(p.decimals() >= 0 && (p.kind() != Picture::Kind::Number || p.decimals() <= 30),
                "a picture's decimals are out of range", picture);
   check_format(p, value);

@@ -36,7 +36,8 @@ void check_layout(const ReportLayout& l) {
                    "a band sits in a break the report does not have", b.name);
     const int left = b.at.x.value_or(area.x);
     const int width = b.at.w.value_or(area.w);
-    fuzz::expect(left >= 0 && left + width <= sheet_w, "a band lies off the paper", b.name + " " + shown(b.at));
+    fuzz::expect(left >= 0 && left + width <= sheet_w, "a band lies off the paper",
+                 b.name + " " + shown(b.at));
     if (b.at.y)
       fuzz::expect(*b.at.y >= 0 && *b.at.y + b.at.h.value_or(0) <= sheet_h, "a band lies off the paper",
                    b.name + " " + shown(b.at));
@@ -45,8 +46,8 @@ void check_layout(const ReportLayout& l) {
       const int x = left + c.at.x.value_or(0);
       fuzz::expect(x >= 0 && x + c.at.w.value_or(0) <= sheet_w, "a control lies off the paper", what);
       const int y = b.at.y.value_or(0) + c.at.y.value_or(0);
-      fuzz::expect(c.at.y.value_or(0) >= 0 && y + c.at.h.value_or(0) <= sheet_h, "a control lies off the paper",
-                   what);
+      fuzz::expect(c.at.y.value_or(0) >= 0 && y + c.at.h.value_or(0) <= sheet_h,
+                   "a control lies off the paper", what);
       if (c.total.kind != TotalKind::None && c.total.reset == ResetKind::Break)
         fuzz::expect(l.break_index(c.total.reset_break) >= 0, "a total resets at no break", what);
       for (const std::string& d : c.total.tally) {

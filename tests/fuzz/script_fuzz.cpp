@@ -22,8 +22,9 @@ bool has_text(const json& o, const char* key) {
 }
 // The integer written, as it was written.
 std::int64_t integer(const json& v) {
-  return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT64_MAX))
-                                : v.get<std::int64_t>();
+  return v.is_number_unsigned()
+             ? static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT64_MAX))
+             : v.get<std::int64_t>();
 }
 
 // The step a JSON object gives, in the order the format reads its keys.
@@ -50,15 +51,18 @@ void expect_step(const json& j, const Step& s, const std::string& at) {
   } else if (j.contains("resize")) {
     same = s.kind == K::Resize && s.number == integer(j["resize"][0]) && s.number2 == integer(j["resize"][1]);
   } else if (has_text(j, "answer")) {
-    same = s.kind == K::Answer && s.button == rt::ui::parse_button(text(j, "answer")) && s.expect == text(j, "expect");
+    same = s.kind == K::Answer && s.button == rt::ui::parse_button(text(j, "answer")) &&
+           s.expect == text(j, "expect");
   } else if (j.contains("ticks")) {
     same = s.kind == K::Ticks && s.number == integer(j["ticks"]) && s.number >= 0;
   } else if (has_text(j, "command")) {
     same = s.kind == K::Command && s.text == text(j, "command");
   } else {
-    same = (j.contains("print") && s.kind == K::Print) || (j.contains("close_preview") && s.kind == K::ClosePreview);
+    same = (j.contains("print") && s.kind == K::Print) ||
+           (j.contains("close_preview") && s.kind == K::ClosePreview);
   }
-  fuzz::expect(same, "a step is not the one written", at + ": " + j.dump(-1, ' ', true) + " -> " + rt::ui::describe(s));
+  fuzz::expect(same, "a step is not the one written",
+               at + ": " + j.dump(-1, ' ', true) + " -> " + rt::ui::describe(s));
 }
 
 void check_script(const json& doc, const rt::ui::Script& script) {
@@ -71,9 +75,11 @@ void check_script(const json& doc, const rt::ui::Script& script) {
     fuzz::expect(s.preview() == preview && s.name() == text(j, preview ? "preview" : "window"),
                  "a scene is not the one written", j.dump(-1, ' ', true));
     const json steps = j.value("steps", json::array());
-    fuzz::expect(s.steps().size() == steps.size(), "a scene has other steps than written", j.dump(-1, ' ', true));
+    fuzz::expect(s.steps().size() == steps.size(), "a scene has other steps than written",
+                 j.dump(-1, ' ', true));
     for (std::size_t k = 0; k < steps.size(); ++k)
-      expect_step(steps[k], s.steps()[k], "scene " + std::to_string(i + 1) + " step " + std::to_string(k + 1));
+      expect_step(steps[k], s.steps()[k],
+                  "scene " + std::to_string(i + 1) + " step " + std::to_string(k + 1));
   }
   const json rules = doc.value("messages", json::array());
   fuzz::expect(script.rules().size() == rules.size(), "the script has other message rules than written");

@@ -1,8 +1,6 @@
 // The settings reader (zelk.conf) on any text. What must hold: a text is refused with the number
 // of a line it has, or read so that writing back what was read gives the same settings; the
 // settings are never taken with a password in zelk.conf itself, and what they hold is in range.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -15,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using rt::detail::SettingsText;
-
-const fs::path& folder() {
-  static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "zelk-fuzz-settings-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) fuzz::broken("no temporary folder", tmpl);
-    return fs::path(tmpl);
-  }();
-  return dir;
-}
 
 std::size_t line_count(std::string_view text) {
   std::size_t n = 1;
@@ -46,7 +35,8 @@ void check_text(std::string_view text) {
   if (!first.parse(text, error)) {
     fuzz::expect(error.rfind("línea ", 0) == 0, "a refused text does not name its line", error);
     const std::size_t line = std::stoul(error.substr(error.find(' ') + 1));
-    fuzz::expect(line >= 1 && line <= line_count(text), "a refusal names a line the text does not have", error);
+    fuzz::expect(line >= 1 && line <= line_count(text), "a refusal names a line the text does not have",
+                 error);
     fuzz::expect(rt::sanitize_utf8(error) == error, "a refusal is not UTF-8 text", error);
     return;
   }
@@ -54,7 +44,8 @@ void check_text(std::string_view text) {
   std::string again;
   for (const std::string& section : first.sections()) {
     again += "[" + section + "]\n";
-    for (const std::string& key : first.keys(section)) again += key + " = \"" + first.read(section, key) + "\"\n";
+    for (const std::string& key : first.keys(section))
+      again += key + " = \"" + first.read(section, key) + "\"\n";
   }
   SettingsText second;
   fuzz::expect(second.parse(again, error), "settings written back do not read", again + "\n" + error);
@@ -74,15 +65,18 @@ bool names_password(const std::string& connection) {
 }
 
 void check_loaded(std::string_view text) {
-  const fs::path file = folder() / "zelk.conf";
+  const fs::path file = fuzz::scratch_folder("settings") / "zelk.conf";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
-  const rt::UserPaths paths{folder() / "config", folder() / "data", folder() / "output"};
+  const rt::UserPaths paths{fuzz::scratch_folder("settings") / "config",
+                            fuzz::scratch_folder("settings") / "data",
+                            fuzz::scratch_folder("settings") / "output"};
   const rt::SettingsResult r = rt::load_settings(file, paths);
   fuzz::expect(r.file_found, "a settings file is not found", file.string());
-  for (const std::string& e : r.errors) fuzz::expect(rt::sanitize_utf8(e) == e, "an error is not UTF-8 text", e);
+  for (const std::string& e : r.errors)
+    fuzz::expect(rt::sanitize_utf8(e) == e, "an error is not UTF-8 text", e);
   if (!r.ok()) return;
   SettingsText raw;
   std::string error;
@@ -94,11 +88,14 @@ void check_loaded(std::string_view text) {
                s.database.connection);
   fuzz::expect(s.database.kind != rt::DatabaseKind::PostgreSQL || !s.database.connection.empty(),
                "postgresql is taken without a connection", std::string(text));
-  fuzz::expect(s.mail.port >= 1 && s.mail.port <= 65535, "a mail port out of range is taken", std::string(text));
+  fuzz::expect(s.mail.port >= 1 && s.mail.port <= 65535, "a mail port out of range is taken",
+               std::string(text));
   for (const std::string& to : s.mail.recipients)
-    fuzz::expect(!to.empty() && to.find_first_of(",;") == std::string::npos, "a recipient is not one address", to);
+    fuzz::expect(!to.empty() && to.find_first_of(",;") == std::string::npos, "a recipient is not one address",
+                 to);
   for (const auto& [name, target] : s.databases())
-    fuzz::expect(rt::is_plain_name(name) && !target.empty(), "a database name that is no plain name is allowed", name);
+    fuzz::expect(rt::is_plain_name(name) && !target.empty(),
+                 "a database name that is no plain name is allowed", name);
   fuzz::expect(s.database.path.is_absolute() && s.output.folder.is_absolute(), "a folder is not absolute",
                s.database.path.string() + " " + s.output.folder.string());
 }

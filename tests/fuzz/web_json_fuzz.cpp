@@ -14,9 +14,9 @@
 
 namespace {
 
-using nlohmann::json;
 using host::web::Outcome;
 using host::web::WebDisplay;
+using nlohmann::json;
 
 constexpr std::string_view kLayout = R"({
   "module": "FUZZWEB",
@@ -82,7 +82,8 @@ Bench& bench() {
 void expect_sendable(const Outcome& out, std::initializer_list<int> statuses, const std::string& body) {
   bool known = false;
   for (int s : statuses) known = known || out.status == s;
-  fuzz::expect(known, "a body is answered with an unexpected status", std::to_string(out.status) + " " + body);
+  fuzz::expect(known, "a body is answered with an unexpected status",
+               std::to_string(out.status) + " " + body);
   if (out.status == 200) return;
   fuzz::expect(!out.error.empty(), "a body is refused without a reason", body);
   try {

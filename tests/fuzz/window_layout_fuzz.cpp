@@ -12,9 +12,9 @@ namespace {
 using namespace rt::ui;
 
 std::string where(const WindowDef& w, const ControlDef& c) {
-  return w.structure + " control " + std::to_string(c.number) + " " + c.name + " at " + std::to_string(c.rect.x) +
-         "," + std::to_string(c.rect.y) + "," + std::to_string(c.rect.w) + "," + std::to_string(c.rect.h) +
-         " in " + std::to_string(w.rect.w) + "x" + std::to_string(w.rect.h);
+  return w.structure + " control " + std::to_string(c.number) + " " + c.name + " at " +
+         std::to_string(c.rect.x) + "," + std::to_string(c.rect.y) + "," + std::to_string(c.rect.w) + "," +
+         std::to_string(c.rect.h) + " in " + std::to_string(w.rect.w) + "x" + std::to_string(w.rect.h);
 }
 
 void check_window(const WindowDef& w) {
