@@ -59,15 +59,20 @@ function closeMessage(id) {
   if (!boxes.size) activateTopmost();
 }
 
+// Every file the run wrote is a download link, each once (a file offered again takes its newer
+// description); a file that is not the run's own is only named.
 function showFile(f) {
   const bar = document.getElementById("files");
   bar.hidden = false;
   const list = document.getElementById("filelist");
   if (f.index === undefined) { list.append(el("span", "file", f.name)); return; }
-  const a = el("a", "file", f.name);
+  let a = list.querySelector(`a[data-index="${f.index}"]`);
+  if (a) { a.title = f.description; return; }
+  a = el("a", "file", f.name);
   a.href = `/api/files/${f.index}`;
   a.download = f.name;
   a.title = f.description;
+  a.dataset.index = f.index;
   list.append(a);
   say("Archivo listo para descargar: " + f.name);
 }

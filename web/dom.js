@@ -114,6 +114,27 @@ export function makePanel(title, onClose, cls = "") {
   return {el: p, client, title: t};
 }
 
+// A panel's title; where more panels than one would read the same, each adds the number of the
+// window it belongs to ("Vista previa - WEL:ACU610R (2)").
+export function setTitle(panel, title, instance) {
+  panel.el.dataset.title = title;
+  panel.el.dataset.instance = instance || 1;
+  numberTitles();
+}
+
+export function numberTitles() {
+  const panels = [...desk.querySelectorAll(".panel")];
+  const count = new Map();
+  for (const p of panels) count.set(p.dataset.title, (count.get(p.dataset.title) || 0) + 1);
+  for (const p of panels) {
+    const t = p.dataset.title === undefined ? null : p.dataset.title;
+    if (t === null) continue;
+    const text = count.get(t) > 1 ? `${t} (${p.dataset.instance})` : t;
+    const shown = p.querySelector(":scope > .titlebar .title");
+    if (shown.textContent !== text) shown.textContent = text;
+  }
+}
+
 // Keeps a panel that was just drawn inside the desk where it can.
 export function keepOnDesk(p) {
   const maxLeft = Math.max(0, desk.clientWidth - p.offsetWidth - 4);

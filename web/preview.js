@@ -1,7 +1,7 @@
 // A report's preview: its pages as pictures at the chosen zoom, page by page; printing (through
 // the printer zelk has, else the browser prints the PDF of the pages) and the report's own
 // commands ("Exportacion").
-import {el, keepOnDesk, label, makePanel, post, say} from "./dom.js";
+import {el, keepOnDesk, label, makePanel, numberTitles, post, say, setTitle} from "./dom.js";
 
 export const previews = new Map();  // preview id -> {panel, data}
 
@@ -36,6 +36,24 @@ export function drawPreview(pv) {
     bar.append(entry.where);
     button("\u25b6", "Página siguiente", () => go(entry.data.page + 1));
     button("\u25b6|", "Última página", () => go(entry.data.pages));
+    // "Ir a la página": a page number typed, then Enter.
+    const goto = el("input", "gotopage");
+    goto.type = "text";
+    goto.inputMode = "numeric";
+    goto.maxLength = 6;
+    goto.placeholder = "Pág.";
+    goto.title = "Ir a la página (escriba el número y pulse Intro)";
+    goto.setAttribute("aria-label", "Ir a la página");
+    goto.addEventListener("input", () => { goto.value = goto.value.replace(/\D/g, ""); });
+    goto.addEventListener("keydown", (ev) => {
+      if (ev.key !== "Enter") return;
+      ev.preventDefault();
+      const n = Number(goto.value);
+      if (n >= 1) go(Math.min(n, entry.data.pages));
+      goto.select();
+    });
+    bar.append(goto);
+    entry.goto = goto;
     bar.append(el("span", "sep"));
     const zoom = el("select", "zoom");
     zoom.title = "Zoom";
@@ -60,6 +78,7 @@ export function drawPreview(pv) {
       const keys = {PageDown: () => go(entry.data.page + 1), PageUp: () => go(entry.data.page - 1),
                     Home: () => go(1), End: () => go(entry.data.pages), Escape: () => act({action: "close"})};
       if (ev.target.tagName === "SELECT" || !keys[ev.key]) return;
+      if (ev.target === entry.goto && ev.key !== "Escape") return;  // the caret moves in the box
       ev.preventDefault();
       keys[ev.key]();
     });
@@ -76,7 +95,7 @@ export function drawPreview(pv) {
       .catch(() => {});
   }
   entry.data = pv;
-  entry.panel.title.textContent = (pv.title || "Vista previa") + " - " + pv.procedure;
+  setTitle(entry.panel, (pv.title || "Vista previa") + " - " + pv.procedure, pv.instance);
   entry.where.textContent = `Página ${pv.page || 0} de ${pv.pages}`;
   if (pv.zoom !== undefined) entry.zoom.value = String(pv.zoom);
   const extra = (pv.commands || []).filter((c) => c.id < 1 || c.id > OWN_ITEMS);
@@ -122,4 +141,5 @@ export function closePreview(id) {
   if (!p) return;
   p.panel.el.remove();
   previews.delete(id);
+  numberTitles();
 }

@@ -1,7 +1,8 @@
 // A window drawn from its view: controls at their places in dialog units, menus, the keyboard of a
 // dialog. A window that changes is brought up to date in place, so what the user is typing, the
 // caret and an open menu stay as they are.
-import {accessLetter, activePanel, bringToFront, el, keepOnDesk, label, makePanel, send, trapTab} from "./dom.js";
+import {accessLetter, activePanel, bringToFront, el, keepOnDesk, label, makePanel, numberTitles, send, setTitle,
+        trapTab} from "./dom.js";
 import {applyPicture} from "./picture.js";
 import {closeMenus, drawMenus, menuKey, openMenuByLetter} from "./menu.js";
 
@@ -12,6 +13,51 @@ const ZOOM = 1.3;
 function metrics(view) {
   const pt = view.font && view.font.size > 0 ? view.font.size : 8;
   return {x: 1.5 * pt / 8 * ZOOM, y: 1.625 * pt / 8 * ZOOM, font: (pt * 4 / 3) * ZOOM};
+}
+
+// A pause in typing into a list's locator moves the list; a wheel notch (100 px) moves 3 rows.
+const LOCATE_PAUSE = 300;
+const FOCUS_WAIT = 10000;  // how long a focus the user gave waits for the window to take it
+const WHEEL_ROW = 33;
+
+// The scroll bar of a list that holds one page of the table: the arrows move a row, the track a
+// page, the thumb (dragged) a row for each row's height it moves; it springs back to the middle.
+function scrollBar(move) {
+  const bar = el("div", "scrollbar");
+  const up = el("div", "arrow up", "\u25b4"), down = el("div", "arrow down", "\u25be");
+  const track = el("div", "track"), thumb = el("div", "thumb");
+  track.append(thumb);
+  bar.append(up, track, down);
+  up.title = "Fila anterior";
+  down.title = "Fila siguiente";
+  bar.addEventListener("pointerdown", (ev) => ev.preventDefault());
+  up.addEventListener("click", () => move("Up"));
+  down.addEventListener("click", () => move("Down"));
+  track.addEventListener("click", (ev) => {
+    if (ev.target !== track) return;
+    move(ev.clientY < thumb.getBoundingClientRect().top ? "PageUp" : "PageDown");
+  });
+  thumb.addEventListener("pointerdown", (ev) => {
+    ev.preventDefault();
+    ev.stopPropagation();
+    thumb.setPointerCapture(ev.pointerId);
+    const start = ev.clientY;
+    let sent = 0;
+    const drag = (m) => {
+      const rows = Math.trunc((m.clientY - start) / 18);
+      for (; sent < rows; sent++) move("Down");
+      for (; sent > rows; sent--) move("Up");
+      thumb.style.transform = `translateY(${Math.max(-40, Math.min(40, m.clientY - start))}px)`;
+    };
+    const drop = () => {
+      thumb.style.transform = "";
+      thumb.removeEventListener("pointermove", drag);
+      thumb.removeEventListener("pointerup", drop);
+    };
+    thumb.addEventListener("pointermove", drag);
+    thumb.addEventListener("pointerup", drop);
+  });
+  return bar;
 }
 
 // The buttons Esc presses, by name.
@@ -62,22 +108,29 @@ function focusFirst(w) {
   return false;
 }
 
-// A choice the user made (a check, a radio of a group, a drop list) stays as made until the window
-// has taken it: a view sent before that still shows the old choice.
+// A choice the user made (a check, a radio of a group, a drop list) stays as made until a view
+// shows it: the window takes input on its own thread after the request is answered, so views sent
+// meanwhile still show the old choice. A choice no view shows is let go a while after it was sent.
 function choiceKey(c) {
   return c.kind === "radio" ? "g" + c.parent : "c" + c.number;
 }
 
-function choosing(w, c, sent) {
+function choosing(w, c, taken, sent) {
   const key = choiceKey(c);
-  w.choosing.set(key, (w.choosing.get(key) || 0) + 1);
-  const taken = () => {
-    const left = w.choosing.get(key) - 1;
-    if (left > 0) { w.choosing.set(key, left); return; }
+  const entry = {taken};
+  w.choosing.set(key, entry);
+  const wait = () => setTimeout(() => {
+    if (w.choosing.get(key) !== entry) return;
     w.choosing.delete(key);
     redraw(w);
-  };
-  sent.then(taken, taken);
+  }, FOCUS_WAIT);
+  sent.then(wait, wait);
+}
+
+// Lets go of the choices `view` shows.
+function takeChoices(w, view) {
+  for (const [key, entry] of w.choosing)
+    if (entry.taken(view.controls)) w.choosing.delete(key);
 }
 
 function make(w, c) {
@@ -85,8 +138,8 @@ function make(w, c) {
   const rec = {kind: c.kind, el: null, input: null, text: null, dirty: false};
   const onFocus = () => {
     if (w.quiet) return;
-    // Until the window has taken this focus, its views may still show an older one.
-    w.pendingFocus = {number: n, until: Date.now() + 1500};
+    // Until the window has taken this focus, its views may still show the ones before it.
+    if (w.focusSent.length || !w.view || w.view.focus !== n) w.focusSent.push({number: n, at: Date.now()});
     send(id, n, "focus");
   };
   switch (c.kind) {
@@ -102,16 +155,33 @@ function make(w, c) {
       i.addEventListener("change", () => {
         if (!rec.dirty && i.value === rec.sent) return;  // taken already (Enter)
         rec.dirty = false;
+        if (rec.located === i.value) return;  // the list is there already
         rec.sent = i.value;
         send(id, n, "type", {text: i.value});
       });
+      // A list's locator moves the list as the user types, after a short pause.
+      if ((c.name || "").toLowerCase() === "?locator") {
+        i.addEventListener("input", () => {
+          clearTimeout(rec.locating);
+          rec.located = null;
+          rec.locating = setTimeout(() => {
+            rec.located = i.value;
+            send(id, n, "type", {text: i.value});
+          }, LOCATE_PAUSE);
+        });
+      }
       i.addEventListener("focus", onFocus);
       rec.el = rec.input = i;
       break;
     }
     case "droplist": {
       const s = el("select", "ctl");
-      s.addEventListener("change", () => choosing(w, c, send(id, n, "choose", {text: s.value})));
+      s.addEventListener("change", () => {
+        const text = s.value;
+        const taken = (cs) => { const v = cs[n - 1]; return !!v && (v.selected > 0 ? (v.items || [])[v.selected - 1] === text
+                                                                                  : (v.value || "").trim() === text); };
+        choosing(w, c, taken, send(id, n, "choose", {text}));
+      });
       s.addEventListener("focus", onFocus);
       rec.el = rec.input = s;
       break;
@@ -123,8 +193,11 @@ function make(w, c) {
       b.name = "w" + id + "_" + c.parent;
       rec.caption = el("span");
       l.append(b, rec.caption);
-      b.addEventListener("change", () => choosing(w, c, c.kind === "check" ? send(id, n, "check", {on: b.checked})
-                                                                           : send(id, n, "choose", {text: c.text})));
+      b.addEventListener("change", () => {
+        const on = b.checked;
+        const taken = (cs) => !!cs[n - 1] && !!cs[n - 1].checked === (c.kind === "check" ? on : true);
+        choosing(w, c, taken, c.kind === "check" ? send(id, n, "check", {on}) : send(id, n, "choose", {text: c.text}));
+      });
       b.addEventListener("focus", onFocus);
       rec.el = l;
       rec.input = b;
@@ -141,14 +214,26 @@ function make(w, c) {
     case "list": {
       const box = el("div", "ctl listbox");
       box.tabIndex = 0;
+      rec.rows = el("div", "rows");
       rec.table = el("table", "list");
-      box.append(rec.table);
+      rec.rows.append(rec.table);
+      box.append(rec.rows, scrollBar((key) => { box.focus(); send(id, 0, "key", {key}); }));
       box.addEventListener("focus", onFocus);
       box.addEventListener("keydown", (ev) => {
         const key = LIST_KEYS[ev.key];
         if (key && !ev.altKey) { ev.preventDefault(); ev.stopPropagation(); send(id, 0, "key", {key}); }
         else if (ev.key === "Enter") { ev.preventDefault(); ev.stopPropagation(); send(id, n, "press"); }
       });
+      // The list holds one page of rows: the wheel moves through the table a few rows a notch.
+      let wheel = 0;
+      box.addEventListener("wheel", (ev) => {
+        ev.preventDefault();
+        wheel += ev.deltaMode === 1 ? ev.deltaY * WHEEL_ROW : ev.deltaMode === 2 ? ev.deltaY * 10 * WHEEL_ROW : ev.deltaY;
+        const rows = Math.trunc(wheel / WHEEL_ROW);
+        if (!rows) return;
+        wheel -= rows * WHEEL_ROW;
+        for (let k = 0; k < Math.min(Math.abs(rows), 10); k++) send(id, 0, "key", {key: rows > 0 ? "Down" : "Up"});
+      }, {passive: false});
       rec.el = rec.input = box;
       break;
     }
@@ -169,6 +254,8 @@ function make(w, c) {
       return null;
   }
   rec.el.dataset.number = n;
+  rec.el.dataset.kind = c.kind;
+  if (c.parent) rec.el.dataset.parent = c.parent;
   if (c.name) rec.el.dataset.name = c.name;
   return rec;
 }
@@ -204,7 +291,7 @@ function drawRows(rec, c) {
   for (let i = 0; i < rows.length; i++) rows[i].classList.toggle("sel", c.selected === i + 1);
   const sel = rows[c.selected - 1];
   if (sel) {
-    const box = rec.el, head = rec.table.tHead ? rec.table.tHead.offsetHeight : 0;
+    const box = rec.rows, head = rec.table.tHead ? rec.table.tHead.offsetHeight : 0;
     if (sel.offsetTop < box.scrollTop + head) box.scrollTop = sel.offsetTop - head;
     else if (sel.offsetTop + sel.offsetHeight > box.scrollTop + box.clientHeight)
       box.scrollTop = sel.offsetTop + sel.offsetHeight - box.clientHeight;
@@ -257,6 +344,7 @@ function refresh(w, rec, c, m) {
       break;
     case "button":
       setLabel(rec, rec.el, c.text);
+      rec.el.classList.toggle("lookup", (c.text || "").trim() === "...");
       rec.input.disabled = !!c.disabled;
       rec.el.classList.toggle("default", !!c.default);
       break;
@@ -275,11 +363,17 @@ function refresh(w, rec, c, m) {
   }
 }
 
+// A text area that has a text and no variable is a caption ("Desde" over a column): drawn as
+// text, not as a box to type into.
+function shown(c) {
+  return c.kind === "text" && (c.text || "").trim() && !c.value ? {...c, kind: "string"} : c;
+}
+
 // The window's controls again from its last view.
 function redraw(w) {
   if (!w.view || !windows.has(w.view.id)) return;
   const m = metrics(w.view);
-  for (const c of w.view.controls) {
+  for (const c of w.view.controls.map(shown)) {
     const rec = w.ctls.get(c.number);
     if (rec && c.visible && rec.kind === c.kind) refresh(w, rec, c, m);
   }
@@ -291,7 +385,7 @@ export function drawWindow(view) {
   if (isNew) {
     const panel = makePanel(view.title, () => send(view.id, 0, "close"), "window");
     w = {panel, view: null, ctls: new Map(), area: el("div", "area"), menubar: null, quiet: false,
-         choosing: new Map()};
+         choosing: new Map(), focusSent: []};
     panel.el.dataset.window = view.id;
     panel.el.dataset.procedure = view.procedure;
     panel.el.tabIndex = -1;
@@ -302,13 +396,14 @@ export function drawWindow(view) {
   if (w.view && w.view.version >= view.version) return;
   const before = w.view;
   w.view = view;
+  takeChoices(w, view);
   const m = metrics(view);
-  w.panel.title.textContent = view.title;
+  setTitle(w.panel, view.title, view.instance);
   w.panel.client.style.fontSize = m.font + "px";
   drawMenus(w);
   w.area.style.width = view.rect[2] * m.x + "px";
   w.area.style.height = view.rect[3] * m.y + "px";
-  for (const c of view.controls) {
+  for (const c of view.controls.map(shown)) {
     if (c.kind === "menu" || c.kind === "item") continue;
     let rec = w.ctls.get(c.number);
     if (rec && (!c.visible || rec.kind !== c.kind)) {
@@ -329,11 +424,15 @@ export function drawWindow(view) {
   if (isNew) {
     keepOnDesk(w.panel.el);
     if (!focusControl(w, view.focus)) focusFirst(w);
-  } else if (w.pendingFocus && (view.focus === w.pendingFocus.number || Date.now() > w.pendingFocus.until)) {
-    w.pendingFocus = null;
-  } else if (!w.pendingFocus && before && view.focus !== before.focus && view.focus > 0 &&
-             activePanel() === w.panel.el) {
-    focusControl(w, view.focus);  // the window moved the focus itself
+  } else if (before && view.focus !== before.focus && view.focus > 0) {
+    // The focus the views show follows the user's, in the order given: a focus the user gave is
+    // the window taking it; one the user did not give, with none of the user's left to come, is
+    // the window moving the focus itself. One never taken is forgotten after a while.
+    const now = Date.now();
+    w.focusSent = w.focusSent.filter((f) => now - f.at < FOCUS_WAIT);
+    const taken = w.focusSent.findIndex((f) => f.number === view.focus);
+    if (taken >= 0) w.focusSent.splice(0, taken + 1);
+    else if (!w.focusSent.length && activePanel() === w.panel.el) focusControl(w, view.focus);
   }
 }
 
@@ -343,6 +442,7 @@ export function closeWindow(id) {
   const hadFocus = w.panel.el.contains(document.activeElement);
   w.panel.el.remove();
   windows.delete(id);
+  numberTitles();
   if (hadFocus || !activePanel()) activateTopmost();
 }
 

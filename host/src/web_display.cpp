@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <sstream>
 
 #include "kep55/kep55.h"
@@ -130,6 +131,7 @@ struct WebDisplay::PreviewEntry {
   std::deque<std::shared_ptr<PreviewJob>> jobs;
   nlohmann::json desc;  // made on the preview's thread: the browser's threads never touch the model
   std::string printer;  // where "print" sends the pages; empty: the browser prints the PDF
+  int instance = 1;     // the number of its thread's windows
   bool running = true;
 };
 
@@ -175,10 +177,41 @@ void WebDisplay::push(json event) {
   changed_.notify_all();
 }
 
+int WebDisplay::enter_desk(const std::string& procedure) {
+  auto [it, fresh] = desks_.try_emplace(std::this_thread::get_id());
+  Desk& d = it->second;
+  if (fresh) {
+    d.procedure = procedure;
+    std::set<int> taken;
+    for (auto& [thread, other] : desks_)
+      if (&other != &d && other.procedure == procedure) taken.insert(other.instance);
+    while (taken.count(d.instance)) ++d.instance;
+  }
+  ++d.open;
+  return d.instance;
+}
+
+void WebDisplay::leave_desk(std::thread::id thread) {
+  auto it = desks_.find(thread);
+  if (it != desks_.end() && --it->second.open <= 0) desks_.erase(it);
+}
+
+json WebDisplay::window_json(const rt::ui::WindowView& v) const {
+  json o = view_json(v);
+  auto t = window_thread_.find(v.id);
+  auto d = t == window_thread_.end() ? desks_.end() : desks_.find(t->second);
+  o["instance"] = d == desks_.end() ? 1 : d->second.instance;
+  return o;
+}
+
 void WebDisplay::window_opened(const rt::ui::WindowView& view) {
   std::lock_guard lock(m_);
+  if (!windows_.count(view.id)) {
+    enter_desk(view.procedure);
+    window_thread_[view.id] = std::this_thread::get_id();
+  }
   windows_[view.id] = view;
-  push({{"type", "window"}, {"view", view_json(view)}});
+  push({{"type", "window"}, {"view", window_json(view)}});
 }
 
 void WebDisplay::window_changed(const rt::ui::WindowView& view) {
@@ -188,6 +221,10 @@ void WebDisplay::window_changed(const rt::ui::WindowView& view) {
 void WebDisplay::window_closed(rt::ui::WindowId id) {
   std::lock_guard lock(m_);
   windows_.erase(id);
+  if (auto t = window_thread_.find(id); t != window_thread_.end()) {
+    leave_desk(t->second);
+    window_thread_.erase(t);
+  }
   push({{"type", "closed"}, {"id", id}});
 }
 
@@ -229,24 +266,57 @@ std::vector<std::string> WebDisplay::run_files() {
   return kep55::written_files();
 }
 
-void WebDisplay::file_offered(const std::string& path, const std::string& description) {
-  auto files = run_files();
+namespace {
+
+// What the link of a file the run wrote says, by the kind of file its name tells.
+std::string describe_file(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".syt") return "Archivo de líneas del informe";
+  if (ext == ".wsy") return "Lista de las páginas del informe";
+  if (ext == ".wmf") return "Página del informe (imagen)";
+  if (ext.empty()) return "Informe impreso en archivo (Disco)";
+  return "Archivo del informe";
+}
+
+}  // namespace
+
+void WebDisplay::offer(const std::string& path, const std::string& description,
+                       std::optional<std::size_t> index) {
+  if (index)
+    for (json& o : offered_)
+      if (o.contains("index") && o["index"] == *index) {
+        o["description"] = description;
+        push(o);
+        return;
+      }
   json f = {{"type", "file"},
             {"name", std::filesystem::path(path).filename().string()},
             {"description", description}};
   // Only a file the run recorded as written can be fetched; others are named, not served.
-  for (std::size_t i = files.size(); i-- > 0;)
-    if (files[i] == path) {
-      f["index"] = i;
-      break;
-    }
+  if (index) f["index"] = *index;
   offered_.push_back(f);
   push(f);
 }
 
 void WebDisplay::offer_file(const std::string& path, const std::string& description) {
+  std::error_code ec;
+  std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec) full = path;
+  auto files = run_files();
+  std::optional<std::size_t> index;
+  for (std::size_t i = files.size(); i-- > 0;)
+    if (files[i] == full || files[i] == path) {
+      index = i;
+      break;
+    }
   std::lock_guard lock(m_);
-  file_offered(path, description);
+  offer(path, description, index);
+}
+
+void WebDisplay::file_written(const std::string& path, std::size_t index) {
+  std::lock_guard lock(m_);
+  offer(path, describe_file(path), index);
 }
 
 json WebDisplay::preview_json(const PreviewEntry& p) const {
@@ -254,7 +324,8 @@ json WebDisplay::preview_json(const PreviewEntry& p) const {
             {"title", p.model->title()},
             {"procedure", p.model->procedure()},
             {"pages", p.model->page_count()},
-            {"printer", p.printer}};
+            {"printer", p.printer},
+            {"instance", p.instance}};
   json commands = json::array();
   for (auto& c : p.model->commands()) commands.push_back({{"id", c.id}, {"text", c.text}});
   o["commands"] = std::move(commands);
@@ -274,6 +345,7 @@ rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
   std::unique_lock lock(m_);
   if (stopping_) return rt::ui::PreviewAnswer::Close;
   entry->id = next_preview_++;
+  entry->instance = enter_desk(model.procedure());
   previews_[entry->id] = entry;
   entry->desc = preview_json(*entry);
   push({{"type", "preview"}, {"preview", entry->desc}});
@@ -322,6 +394,7 @@ rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
   entry->jobs.clear();
   entry->running = false;
   previews_.erase(entry->id);
+  leave_desk(std::this_thread::get_id());
   push({{"type", "preview_closed"}, {"id", entry->id}});
   return answer;
 }
@@ -329,7 +402,7 @@ rt::ui::PreviewAnswer WebDisplay::show_preview(rt::ui::PreviewModel& model) {
 json WebDisplay::state() const {
   std::lock_guard lock(m_);
   json windows = json::array(), messages = json::array(), previews = json::array();
-  for (auto& [id, v] : windows_) windows.push_back(view_json(v));
+  for (auto& [id, v] : windows_) windows.push_back(window_json(v));
   for (auto& [id, e] : messages_) messages.push_back(e);
   for (auto& [id, p] : previews_) previews.push_back(p->desc);
   return {{"seq", seq_},          {"windows", windows}, {"messages", messages},

@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rt/ui/display.h"
@@ -65,6 +67,8 @@ class WebDisplay : public rt::ui::Display {
   Outcome preview_pdf(std::uint64_t preview, std::string& pdf, std::chrono::milliseconds wait);
   // Files this run wrote (KEP55's record), by index: the only files the browser can fetch.
   static std::vector<std::string> run_files();
+  // A file the run just recorded as written (KEP55's listener): offered for download at once.
+  void file_written(const std::string& path, std::size_t index);
 
   // Ends every preview that waits (Close) and wakes the waiting browser requests.
   void shutdown();
@@ -74,9 +78,22 @@ class WebDisplay : public rt::ui::Display {
  private:
   struct PreviewJob;
   struct PreviewEntry;
+  // The windows and previews of one procedure thread share one number among the threads whose
+  // first window is of the same procedure; the browser adds it to the titles of windows that
+  // would otherwise read the same ("Vista previa - WEL:ACU610R (2)").
+  struct Desk {
+    std::string procedure;  // of the thread's first window
+    int instance = 1;
+    int open = 0;  // windows and previews shown
+  };
+  int enter_desk(const std::string& procedure);  // the calling thread's number; under m_
+  void leave_desk(std::thread::id thread);        // under m_
+  nlohmann::json window_json(const rt::ui::WindowView& v) const;  // under m_
   void push(nlohmann::json event);  // under m_
   nlohmann::json preview_json(const PreviewEntry& p) const;
-  void file_offered(const std::string& path, const std::string& description);  // under m_
+  // Offers a file once; offered again (an export is both recorded and offered), it keeps its one
+  // entry and takes the newer description. Under m_.
+  void offer(const std::string& path, const std::string& description, std::optional<std::size_t> index);
   Outcome run_job(std::uint64_t preview, const std::shared_ptr<PreviewJob>& job,
                   std::chrono::milliseconds wait);
 
@@ -85,6 +102,8 @@ class WebDisplay : public rt::ui::Display {
   std::uint64_t seq_ = 0;
   std::deque<std::pair<std::uint64_t, nlohmann::json>> log_;
   std::map<rt::ui::WindowId, rt::ui::WindowView> windows_;
+  std::map<rt::ui::WindowId, std::thread::id> window_thread_;
+  std::map<std::thread::id, Desk> desks_;
   std::map<std::uint64_t, nlohmann::json> messages_;  // boxes waiting, as sent
   std::map<std::uint64_t, std::shared_ptr<PreviewEntry>> previews_;
   std::vector<nlohmann::json> offered_;

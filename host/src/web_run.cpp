@@ -13,6 +13,7 @@
 #include "kep55/kep55.h"
 #include "quento/quento.h"
 #include "rt/error.h"
+#include "rt/paths.h"
 #include "rt/thread.h"
 #include "web_display.h"
 #include "web_host.h"
@@ -96,6 +97,9 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
     return kExitSetup;
   }
   rt::ui::install_display(display);
+  // Every file the run writes is offered in the browser as it is written.
+  kep55::set_written_file_listener(
+      [d = display.get()](const std::string& path, std::size_t index) { d->file_written(path, index); });
 
   rt::ErrorClass host_errors;
   host_errors.Init(rt::thread_error_status());
@@ -112,6 +116,7 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
   module.entry().init(&host_errors, nullptr);
 
   std::cout << p.name << ", usuario " << setup.user << ", base de datos " << setup.database << "\n"
+            << "Los archivos de los informes quedan en " << rt::output_dir().string() << "\n"
             << "Abra en el navegador: " << server.url() << std::endl;
   open_browser(server.url());
 
@@ -122,6 +127,7 @@ int run_web(const Options& o, ModuleLibrary& module, const Procedure& p, const S
   std::cout << "Todas las ventanas se cerraron." << std::endl;
 
   server.stop();
+  kep55::set_written_file_listener({});
   module.entry().kill();
   quento::QUENTO_KILL();
   kep55::KEP55_KILL();

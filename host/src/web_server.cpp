@@ -9,7 +9,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "web_connections.h"
+
 namespace host::web {
+
+// httplib routes and answers; the connections are ours (web_connections.h): an accepted socket
+// is handed over at once, and each whole request comes back to be answered.
+class RoutedServer final : public httplib::Server {
+ public:
+  Connections* connections = nullptr;
+  bool serve(httplib::Stream& stream, bool last, bool& closed) {
+    return process_request(stream, last, closed, nullptr);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    connections->add(sock);
+    return true;
+  }
+};
 
 namespace {
 
@@ -18,6 +36,50 @@ using nlohmann::json;
 
 constexpr const char* kCookie = "zelk_session";
 constexpr long kLongestWaitMs = 25000;
+// Long polls beyond this many wait at most a second, so that they leave workers for the rest.
+constexpr int kMostWaiting = 8;
+constexpr long kShortWaitMs = 1000;
+
+// The accept loop runs the hand-over itself: it only passes the socket on.
+struct InlineQueue final : httplib::TaskQueue {
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
+};
+
+const httplib::Headers& security_headers() {
+  static const httplib::Headers h = {
+      {"Content-Security-Policy",
+       "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+       "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "DENY"},
+      {"Referrer-Policy", "no-referrer"},
+      {"Cache-Control", "no-store"},
+  };
+  return h;
+}
+
+// A request refused before it reached the router; the connection closes after it.
+std::string refusal(int status) {
+  const char* reason = "Bad Request";
+  const char* why = "petición no válida";
+  if (status == 413) {
+    reason = "Payload Too Large";
+    why = "la petición pasa de 64 KiB";
+  } else if (status == 431) {
+    reason = "Request Header Fields Too Large";
+    why = "las cabeceras de la petición son demasiado grandes";
+  } else if (status == 501) {
+    reason = "Not Implemented";
+    why = "codificación de la petición no admitida";
+  }
+  std::string body = nlohmann::json{{"error", why}}.dump();
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+  for (auto& [name, value] : security_headers()) out += name + ": " + value + "\r\n";
+  out += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+  return out;
+}
 
 bool same_secret(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return false;
@@ -141,23 +203,26 @@ bool WebServer::start(std::string& error) {
     error = "no se encuentra la interfaz web (index.html)";
     return false;
   }
-  server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  ConnectionLimits limits;
+  limits.max_body = kMaxBody;
+  server_ = std::make_unique<RoutedServer>();
+  connections_ = std::make_unique<Connections>(
+      limits,
+      [this](httplib::Stream& s, bool last, bool& closed) { return server_->serve(s, last, closed); },
+      refusal);
+  server_->connections = connections_.get();
+  server_->new_task_queue = [] { return new InlineQueue; };
   server_->set_payload_max_length(kMaxBody);
-  server_->set_default_headers({
-      {"Content-Security-Policy",
-       "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
-       "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
-      {"X-Content-Type-Options", "nosniff"},
-      {"X-Frame-Options", "DENY"},
-      {"Referrer-Policy", "no-referrer"},
-      {"Cache-Control", "no-store"},
-  });
+  server_->set_keep_alive_max_count(static_cast<std::size_t>(limits.requests_per_connection));
+  server_->set_keep_alive_timeout(
+      std::chrono::duration_cast<std::chrono::seconds>(limits.idle_time).count());
+  server_->set_default_headers(security_headers());
   routes();
   port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) {
-    error = "no se pudo abrir un puerto en 127.0.0.1";
+  if (port_ <= 0 || !connections_->start(error)) {
+    if (port_ <= 0) error = "no se pudo abrir un puerto en 127.0.0.1";
     server_.reset();
+    connections_.reset();
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -169,7 +234,9 @@ void WebServer::stop() {
   display_.shutdown();
   server_->stop();
   if (thread_.joinable()) thread_.join();
+  connections_->stop();
   server_.reset();
+  connections_.reset();
 }
 
 void WebServer::routes() {
@@ -191,14 +258,26 @@ void WebServer::routes() {
       }
     }
     if (req.path == "/" && req.has_param("token")) {
-      if (req.method != "GET" || !same_secret(req.get_param_value("token"), token_)) {
-        refuse(res, 403, "token no válido");
+      // The token is exchanged for the cookie once; a browser that has the cookie just goes on.
+      const bool session = same_secret(cookie_value(req, kCookie), session_);
+      const bool token = req.method == "GET" && same_secret(req.get_param_value("token"), token_);
+      bool exchanged = false;
+      if (token) {
+        std::lock_guard lock(token_m_);
+        exchanged = !token_used_;
+        token_used_ = true;
+      }
+      if (!exchanged && !session) {
+        refuse(res, 403,
+               token ? "esta dirección ya se usó: siga en la pestaña donde la abrió, o vuelva a iniciar zelk"
+                     : "token no válido");
         return Handled::Handled;
       }
       res.status = 303;
       res.set_header("Location", "/");
-      res.set_header("Set-Cookie",
-                     std::string(kCookie) + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/");
+      if (exchanged)
+        res.set_header("Set-Cookie",
+                       std::string(kCookie) + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/");
       return Handled::Handled;
     }
     if (!same_secret(cookie_value(req, kCookie), session_)) {
@@ -233,6 +312,13 @@ void WebServer::routes() {
     } catch (const std::exception&) {
       return refuse(res, 400, "parámetro no válido");
     }
+    struct Waiting {
+      std::atomic<int>& n;
+      int before;
+      explicit Waiting(std::atomic<int>& count) : n(count), before(count++) {}
+      ~Waiting() { --n; }
+    } waiting(waiting_);
+    if (waiting.before >= kMostWaiting) wait = std::min(wait, kShortWaitMs);
     res.set_content(display_.events_after(after, std::chrono::milliseconds(wait)).dump(), "application/json");
   });
   auto with_body = [](auto act) {

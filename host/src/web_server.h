@@ -1,14 +1,18 @@
 // The HTTP side of the web Display: serves the front end and the API on 127.0.0.1 only.
 //
-// Every request must carry the session cookie, got once by opening the printed address (its
-// per-run token is exchanged for the cookie), and a Host header naming this loopback address;
-// every POST must come from this origin. Bodies over kMaxBody are refused. Files come only from
-// the front end's folder, read once at start, and from the files this run wrote (by index).
+// Every request must carry the session cookie, got by opening the printed address once (its
+// per-run token is exchanged for the cookie a single time), and a Host header naming this loopback
+// address; every POST must come from this origin. Bodies over kMaxBody are refused however they
+// are sent. Requests are read whole by the connection layer (web_connections.h) before a worker
+// answers them. Files come only from the front end's folder, read once at start, and from the
+// files this run wrote (by index).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,6 +23,9 @@ class Server;
 }
 
 namespace host::web {
+
+class Connections;
+class RoutedServer;
 
 inline constexpr std::size_t kMaxBody = 64 * 1024;
 
@@ -52,10 +59,14 @@ class WebServer {
 
   WebDisplay& display_;
   std::map<std::string, Asset> assets_;  // "index.html" -> its bytes
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<RoutedServer> server_;
+  std::unique_ptr<Connections> connections_;
   std::thread thread_;
   int port_ = 0;
   std::string token_, session_;
+  std::mutex token_m_;
+  bool token_used_ = false;      // the token opens one session only
+  std::atomic<int> waiting_{0};  // long polls waiting now
   std::function<void(httplib::Server&)> extra_routes_;
 };
 

@@ -60,12 +60,67 @@ export async function startZelk() {
   };
 }
 
-export async function openBrowser() {
+// The gallery (tests/browser/gallery.cpp): every window of the product's layouts open at once. Its
+// address and the names of the windows it shows ("ZELK015/WINDOW").
+export async function startGallery() {
+  const child = spawn(path.join(buildDir, "bin/zelk_layout_gallery"), [], {
+    env: {PATH: "/usr/bin:/bin", LANG: "C.UTF-8", ZELK_WEB_DIR: path.join(repo, "web")},
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  let out = "", err = "";
+  child.stdout.on("data", (d) => { out += d; });
+  child.stderr.on("data", (d) => { err += d; });
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const m = /Galería: (\S+)\nVentanas: (.*)\n/.exec(out);
+    if (m) return {url: m[1], names: JSON.parse(m[2]), output: () => out + err, stop() { child.stdin.end(); }};
+    if (child.exitCode !== null) throw new Error(`the gallery ended:\n${out}\n${err}`);
+    if (Date.now() > deadline) throw new Error("the gallery printed no address in 30 s");
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+}
+
+// The window structures of every layout file of the product, their controls numbered as the
+// windows number them (a container before its children; a menu bar takes no number).
+export function productLayouts() {
+  const files = [];
+  const walk = (dir) => {
+    for (const e of fs.readdirSync(dir, {withFileTypes: true})) {
+      const p = path.join(dir, e.name);
+      if (e.isDirectory() && e.name !== "node_modules") walk(p);
+      else if (e.isFile() && e.name.endsWith(".json") && path.basename(dir) === "layouts") files.push(p);
+    }
+  };
+  walk(path.join(repo, "zelk"));
+  walk(path.join(repo, "siblings"));
+  const out = [];
+  for (const file of files.sort()) {
+    const layout = JSON.parse(fs.readFileSync(file, "utf8"));
+    for (const structure of ["WINDOW", "ProgressWindow", "MenuWindow"]) {
+      const w = layout.structures[structure];
+      if (!w) continue;
+      const controls = [];
+      let n = 0;
+      const number = (list, parent) => {
+        for (const c of list || []) {
+          const own = c.kind === "menubar" ? parent : ++n;
+          if (c.kind !== "menubar") controls.push({...c, number: own, parent});
+          number(c.controls, c.kind === "menubar" ? parent : own);
+        }
+      };
+      number(w.controls, 0);
+      out.push({name: `${layout.module}/${structure}`, file: path.relative(repo, file), title: w.title, controls});
+    }
+  }
+  return out;
+}
+
+export async function openBrowser(viewport = {width: 1366, height: 768}) {
   const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-dev-shm-usage", "--font-render-hinting=none"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await chromium.launch({executablePath: browserPath, args, headless: true});
-  const context = await browser.newContext({viewport: {width: 1366, height: 900}, acceptDownloads: true,
+  const context = await browser.newContext({viewport, acceptDownloads: true,
                                             locale: "es-ES"});
   const page = await context.newPage();
   const problems = [];

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #ifdef ZELK_WEB_SERVER
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -16,6 +20,58 @@ namespace {
 
 using nlohmann::json;
 
+// A connection of its own, for what a browser never sends; -1 when it cannot be made.
+int connect_raw(int port, int timeout_s = 15) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  timeval tv{timeout_s, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+// Sends `request` as it stands and reads the answer until the server closes.
+std::string raw_exchange(int port, const std::string& request) {
+  int fd = connect_raw(port);
+  if (fd < 0) return {};
+  for (std::size_t sent = 0; sent < request.size();) {
+    ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  ::shutdown(fd, SHUT_WR);
+  std::string answer;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return answer;
+}
+
+// The final status of an answer (after any "100 Continue"); 0 when there is none.
+int final_status(std::string answer) {
+  while (answer.rfind("HTTP/1.1 100", 0) == 0) answer.erase(0, answer.find("\r\n\r\n") + 4);
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
+// `body` in chunks of `piece` bytes.
+std::string chunked(const std::string& body, std::size_t piece) {
+  std::string out;
+  char size[32];
+  for (std::size_t at = 0; at < body.size(); at += piece) {
+    std::string part = body.substr(at, piece);
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    out += size + part + "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
 class WebDisplayProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,11 +82,17 @@ class WebDisplayProgram : public ::testing::Test {
     auto r = client->Get(("/?token=" + program.token).c_str());
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 303);
-    std::string set = r->get_header_value("Set-Cookie");
-    cookie = set.substr(0, set.find(';'));
+    set_cookie = r->get_header_value("Set-Cookie");
+    cookie = set_cookie.substr(0, set_cookie.find(';'));
   }
 
   httplib::Headers session() const { return {{"Cookie", cookie}}; }
+  // A POST of the session written out by hand, its body as given (with its own framing headers).
+  std::string raw_post(const std::string& path, const std::string& framing, const std::string& body) const {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(program.port) +
+           "\r\nCookie: " + cookie + "\r\nOrigin: " + program.base +
+           "\r\nContent-Type: application/json\r\n" + framing + "Connection: close\r\n\r\n" + body;
+  }
   httplib::Headers changes() const { return {{"Cookie", cookie}, {"Origin", program.base}}; }
 
   json get_json(const std::string& path) {
@@ -76,17 +138,29 @@ class WebDisplayProgram : public ::testing::Test {
 
   webtest::WebProgram program;
   std::unique_ptr<httplib::Client> client;
-  std::string cookie;
+  std::string set_cookie, cookie;
 };
 
-TEST_F(WebDisplayProgram, TheTokenIsExchangedForAStrictHttpOnlyCookie) {
-  auto r = client->Get(("/?token=" + program.token).c_str());
-  ASSERT_TRUE(r);
-  std::string set = r->get_header_value("Set-Cookie");
-  EXPECT_NE(set.find("HttpOnly"), std::string::npos) << set;
-  EXPECT_NE(set.find("SameSite=Strict"), std::string::npos) << set;
-  EXPECT_NE(set.find("Path=/"), std::string::npos) << set;
-  EXPECT_EQ(set.find(program.token), std::string::npos) << "the cookie is not the printed token";
+TEST_F(WebDisplayProgram, TheTokenIsExchangedOnceForAStrictHttpOnlyCookie) {
+  EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos) << set_cookie;
+  EXPECT_NE(set_cookie.find("SameSite=Strict"), std::string::npos) << set_cookie;
+  EXPECT_NE(set_cookie.find("Path=/"), std::string::npos) << set_cookie;
+  EXPECT_EQ(set_cookie.find(program.token), std::string::npos) << "the cookie is not the printed token";
+
+  // The printed address opens one session: another browser gets nothing for it; the browser
+  // that has the cookie is sent on, and its cookie stays what it was.
+  auto again = client->Get(("/?token=" + program.token).c_str());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403);
+  EXPECT_TRUE(again->get_header_value("Set-Cookie").empty());
+  EXPECT_NE(again->body.find("ya se usó"), std::string::npos) << again->body;
+  auto back = client->Get(("/?token=" + program.token).c_str(), session());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->status, 303);
+  EXPECT_TRUE(back->get_header_value("Set-Cookie").empty());
+  auto state = client->Get("/api/state", session());
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
 
   auto page = client->Get("/", session());
   ASSERT_TRUE(page);
@@ -153,6 +227,73 @@ TEST_F(WebDisplayProgram, ChangesFromAnotherOriginOrTooLargeAreRefusedAndChangeN
   json s = get_json("/api/state");
   ASSERT_TRUE(s.is_object());
   EXPECT_EQ(s["windows"].size(), 1u) << "no refused press opened a window";
+  close_all_and_expect_end();
+}
+
+TEST_F(WebDisplayProgram, ABodyInChunksIsReadAsAnyOtherAndHeldToTheSameLimit) {
+  json menu = window_of("WELK:MNU");
+  ASSERT_TRUE(menu.is_object());
+  json press = {
+      {"window", menu["view"]["id"]}, {"control", "?InformesAcumuladosEnelPeríodo"}, {"kind", "press"}};
+  json big = press;
+  big["text"] = std::string(1024 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::string framing, body;
+    int status;
+  } cases[] = {
+      {"a megabyte in chunks", "Transfer-Encoding: chunked\r\n", chunked(big.dump(), 4096), 413},
+      {"the limit and one byte more, in chunks", "Transfer-Encoding: chunked\r\n",
+       chunked(std::string(64 * 1024 + 1, ' '), 1000), 413},
+      {"ten megabytes announced, none sent", "Content-Length: 10485760\r\n", "", 413},
+      {"a length and chunks at once", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", chunked("{}", 1),
+       400},
+      {"a coding it does not know", "Transfer-Encoding: gzip, chunked\r\n", chunked("{}", 1), 501},
+      {"a chunk size that is no number", "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n", 400},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(final_status(raw_exchange(program.port, raw_post("/api/input", c.framing, c.body))), c.status)
+        << c.what;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  json s = get_json("/api/state");
+  ASSERT_TRUE(s.is_object());
+  EXPECT_EQ(s["windows"].size(), 1u) << "no refused press opened a window";
+
+  // The same press in small chunks is taken as it is.
+  std::string answer = raw_exchange(
+      program.port, raw_post("/api/input", "Transfer-Encoding: chunked\r\n", chunked(press.dump(), 7)));
+  EXPECT_EQ(final_status(answer), 200) << answer;
+  EXPECT_TRUE(window_of("WEL:MEN03052").is_object());
+  close_all_and_expect_end();
+}
+
+TEST_F(WebDisplayProgram, IdleAndSlowConnectionsLeaveTheServerToTheBrowser) {
+  ASSERT_TRUE(window_of("WELK:MNU").is_object());
+  std::vector<int> idle, slow;
+  for (int i = 0; i < 200; ++i) idle.push_back(connect_raw(program.port));
+  for (int i = 0; i < 40; ++i) {
+    int fd = connect_raw(program.port, 20);
+    const std::string half = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:";
+    if (fd >= 0) ::send(fd, half.data(), half.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  // The browser's requests are answered at once all the same.
+  httplib::Client browser("127.0.0.1", program.port);
+  browser.set_connection_timeout(3, 0);
+  browser.set_read_timeout(3, 0);
+  for (int i = 0; i < 5; ++i) {
+    auto r = browser.Get("/api/state", session());
+    ASSERT_TRUE(r) << "request " << i << " got no answer";
+    EXPECT_EQ(r->status, 200);
+  }
+  // A request that never ends is not waited for long: the server closes its connection.
+  ASSERT_GE(slow.front(), 0);
+  char byte;
+  EXPECT_EQ(::recv(slow.front(), &byte, 1, 0), 0) << "closed by the server, not by the test's timeout";
+  for (int fd : idle)
+    if (fd >= 0) ::close(fd);
+  for (int fd : slow)
+    if (fd >= 0) ::close(fd);
   close_all_and_expect_end();
 }
 

@@ -6,13 +6,19 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
-// The web Display is part of the zelk program, not of a library: its sources are built in here.
+// The web Display is part of the zelk program, not of a library: its sources are built in here
+// (its connection layer in web_connections_test.cpp, of the same test program).
 #include "../../host/src/web_display.cpp"
 #include "../../host/src/web_server.cpp"
 #include "kep55/kep55.h"
@@ -238,5 +244,90 @@ TEST(WebBodies, ANumberNoIntHoldsIsRefusedNotCutDownToAnother) {
   EXPECT_EQ(display.preview_action(1, {{"action", "page"}, {"number", 2}}).status, 404);
 }
 
+
+// A thread of its own that runs what it is given, one thing at a time, until it is destroyed: a
+// procedure's thread, alive as long as its windows are open.
+class DeskThread {
+ public:
+  DeskThread() : thread_([this] { loop(); }) {}
+  ~DeskThread() {
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  void run(std::function<void()> f) {
+    std::packaged_task<void()> task(std::move(f));
+    auto ran = task.get_future();
+    {
+      std::lock_guard lock(m_);
+      tasks_.push_back(std::move(task));
+    }
+    cv_.notify_all();
+    ran.get();
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [this] { return done_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::packaged_task<void()>> tasks_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Windows of one kind are numbered by their procedure's thread, and so is every window that
+// thread opens after them (its destination dialog, its progress window); a number is free again
+// once its thread has no window left.
+TEST(WebDisplayTitles, WindowsOfOneKindAndWhatTheirThreadsOpenShareOneNumber) {
+  host::web::WebDisplay display;
+  auto open = [&](DeskThread& t, rt::ui::WindowId id, const char* procedure) {
+    t.run([&display, id, procedure] {
+      rt::ui::WindowView v;
+      v.id = id;
+      v.procedure = procedure;
+      v.title = procedure;
+      display.window_opened(v);
+    });
+  };
+  using Numbers = std::map<rt::ui::WindowId, int>;
+  auto numbers = [&] {
+    Numbers by_id;
+    const json state = display.state();
+    for (const json& w : state["windows"]) by_id[w["id"].get<rt::ui::WindowId>()] = w["instance"].get<int>();
+    return by_id;
+  };
+  auto a = std::make_unique<DeskThread>();
+  DeskThread b, c;
+  open(*a, 1, "WEL:MEN03052");
+  open(b, 2, "WEL:MEN03052");
+  open(*a, 3, "O_GETDEV");
+  open(b, 4, "O_GETDEV");
+  open(c, 5, "WEL:ACU672");
+  EXPECT_EQ(numbers(), (Numbers{{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}}));
+
+  // The second window keeps its number while it is open, its dialog closed or not.
+  display.window_closed(4);
+  display.window_closed(3);
+  display.window_closed(1);
+  a.reset();
+  DeskThread d;
+  open(d, 6, "WEL:MEN03052");
+  open(b, 7, "O_GETDEV");
+  EXPECT_EQ(numbers(), (Numbers{{2, 2}, {5, 1}, {6, 1}, {7, 2}}));
+  for (rt::ui::WindowId id : {2, 5, 6, 7}) display.window_closed(id);
+}
 }  // namespace
 #endif

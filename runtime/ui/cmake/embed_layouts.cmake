@@ -19,4 +19,10 @@ function(zelk_embed_layouts target dir)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
   target_link_libraries(${target} PRIVATE rt_ui)
+  # The product's layout libraries (not the tests' fixtures), for the program that shows every
+  # window of them at once (tests/browser).
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+  if(NOT in_tests EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY ZELK_LAYOUT_LIBRARIES ${target})
+  endif()
 endfunction()

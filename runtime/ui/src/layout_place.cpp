@@ -1,7 +1,8 @@
 // The layout engine: controls that the layout gives no position get one on a grid in declaration
 // order. A prompt starts a row and its input follows it in the input column; entries that follow an
 // entry (year, month, period) and "..." buttons stay on that row; other buttons go to a bottom
-// row, right-aligned. Units are dialog units of the window font.
+// row, right-aligned. An entry of a long text picture shows at most 40 characters (it scrolls).
+// Units are dialog units of the window font.
 #include <algorithm>
 
 #include "rt/picture.h"
@@ -17,6 +18,9 @@ constexpr int kGap = 4;
 constexpr int kChar = 4;      // average character width
 constexpr int kLine = 10;     // height of a one-line control
 constexpr int kCaption = 10;  // room for a group's caption
+constexpr int kWidestEntry = 40;  // characters shown of a long text picture; the rest scrolls
+constexpr int kCellMargin = 6;    // a list cell's room beside its text
+constexpr int kScrollBar = 10;    // a list's scroll bar and frame
 
 int chars(std::string_view s) {
   std::string plain;
@@ -49,10 +53,10 @@ Rect natural_size(const ControlDef& c) {
       r.w = c.use.empty() ? chars(c.text) * kChar + kGap : picture_chars(c.picture, 10) * kChar + kGap;
       break;
     case ControlKind::Entry:
-      r.w = std::max(picture_chars(c.picture, 10), 4) * kChar + 8;
+      r.w = std::clamp(picture_chars(c.picture, 10), 4, kWidestEntry) * kChar + 8;
       break;
     case ControlKind::Text:
-      r.w = std::max(picture_chars(c.picture, 30), 10) * kChar + 8;
+      r.w = std::clamp(picture_chars(c.picture, 30), 10, kWidestEntry) * kChar + 8;
       r.h = 3 * kLine;
       break;
     case ControlKind::DropList: {
@@ -68,10 +72,13 @@ Rect natural_size(const ControlDef& c) {
       break;
     }
     case ControlKind::List: {
+      // Each column as wide as its picture or its heading, whichever is wider, with its margins;
+      // then the scroll bar.
       int w = 0;
       for (auto& col : c.columns)
-        w += col.width > 0 ? col.width : picture_chars(col.picture, 10) * kChar + kGap;
-      r.w = std::max(w + 12, 80);
+        w += col.width > 0 ? col.width
+                           : std::max(picture_chars(col.picture, 10), chars(col.heading)) * kChar + kCellMargin;
+      r.w = std::max(w + kScrollBar, 80);
       r.h = (c.rows > 0 ? c.rows : 8) * kLine + kLine;
       break;
     }
@@ -230,8 +237,40 @@ class Placer {
       return;
     }
     Extent e = flow(c.number, c.rect.x + kMargin, c.rect.y + kCaption);
+    // Radios or checks one under the other that do not fit the height the layout gives their
+    // frame stand side by side in it.
+    if (c.at.h && e.bottom > c.rect.y + *c.at.h) {
+      auto kids = children(c.number);
+      bool row = !kids.empty();
+      for (auto* k : kids)
+        row = row && !k->at.placed() && (k->kind == ControlKind::Radio || k->kind == ControlKind::Check);
+      if (row) {
+        int x = c.rect.x + kMargin;
+        for (auto* k : kids) {
+          k->rect.x = x;
+          k->rect.y = c.rect.y + kCaption;
+          x += k->rect.w + kGap;
+        }
+      }
+    }
     if (!c.at.w) c.rect.w = std::max(e.right - c.rect.x + kMargin, chars(c.text) * kChar + 2 * kMargin);
     if (!c.at.h) c.rect.h = std::max(e.bottom - c.rect.y + kGap, kCaption + kLine);
+  }
+
+  // A prompt the layout places without a width ends where the next control of its row begins:
+  // the layout put it there, and the text is measured only roughly here.
+  void fit_placed_labels() {
+    for (auto& c : w_.controls) {
+      if (!is_label(c) || !c.at.placed() || c.at.w) continue;
+      for (const auto& o : w_.controls) {
+        if (&o == &c || o.parent != c.parent || o.number == 0 || o.kind == ControlKind::Menu ||
+            o.kind == ControlKind::Item)
+          continue;
+        const bool same_row = o.rect.y < c.rect.y + c.rect.h && o.rect.y + o.rect.h > c.rect.y;
+        if (same_row && o.rect.x > c.rect.x && o.rect.x < c.rect.x + c.rect.w)
+          c.rect.w = std::max(o.rect.x - c.rect.x - 1, kChar);
+      }
+    }
   }
 
   static void grow(Extent& e, const Rect& r) {
@@ -248,6 +287,7 @@ class Placer {
 void place_controls(WindowDef& w) {
   Placer p(w);
   Extent e = p.flow(0, kMargin, kMargin);
+  p.fit_placed_labels();
   w.rect.x = w.at.x.value_or(0);
   w.rect.y = w.at.y.value_or(0);
   w.rect.w = w.at.w.value_or(e.right + kMargin);

@@ -120,9 +120,12 @@ std::string check_choice(Choice& c, std::string& control) {
     control = "?KEP:TMPFILE";
     std::string base = rt::clip(rt::trim_left(c.tmpfile.view()));
     if (base.empty()) return "Indique el nombre base de los archivos del informe.";
+    // A name without a folder, or with one of its own below it, goes into the user's output
+    // folder, with every other file of the run: not into wherever the program was started.
+    fs::path given = rt::expand_home(base);
+    if (!given.is_absolute()) rt::ensure_private_dir(rt::output_dir());
+    fs::path full = (given.is_absolute() ? given : rt::output_dir() / given).lexically_normal();
     std::error_code ec;
-    fs::path full = fs::absolute(rt::expand_home(base), ec).lexically_normal();
-    if (ec) return "El nombre base no es válido:|" + base;
     if (full.filename().empty()) return "El nombre base debe terminar en un nombre de archivo:|" + base;
     if (rt::char_count(full.string()) > String<60>::capacity)
       return "El nombre base no puede pasar de 60 caracteres:|" + full.string();

@@ -148,6 +148,7 @@ struct Paths {
   std::mutex m;
   std::vector<std::string> written;
   std::vector<OutputRecord> outputs;
+  std::function<void(const std::string&, std::size_t)> listener;
   std::filesystem::path settings, documents;
 };
 Paths& paths() {
@@ -176,11 +177,25 @@ void record_output(OutputState state, const std::string& what, const std::string
                     (state == OutputState::NotPrinted && what.find('/') != std::string::npos);
   const std::string shown = file && !what.empty() ? full_path(what) : what;
   Paths& p = paths();
+  std::function<void(const std::string&, std::size_t)> tell;
+  std::size_t index = 0;
+  {
+    std::lock_guard lock(p.m);
+    if ((state == OutputState::Written || state == OutputState::Incomplete) &&
+        std::find(p.written.begin(), p.written.end(), shown) == p.written.end()) {
+      index = p.written.size();
+      p.written.push_back(shown);
+      tell = p.listener;
+    }
+    p.outputs.push_back({state, shown, why});
+  }
+  if (tell) tell(shown, index);  // outside the lock: the listener may ask for the list
+}
+
+void set_written_file_listener(std::function<void(const std::string&, std::size_t)> listener) {
+  Paths& p = paths();
   std::lock_guard lock(p.m);
-  if ((state == OutputState::Written || state == OutputState::Incomplete) &&
-      std::find(p.written.begin(), p.written.end(), shown) == p.written.end())
-    p.written.push_back(shown);
-  p.outputs.push_back({state, shown, why});
+  p.listener = std::move(listener);
 }
 
 std::vector<OutputRecord> run_outputs() {

@@ -203,4 +203,29 @@ TEST(LayoutEngine, KeepsAGivenWindowSizeAndFitsChildrenIntoContainers) {
   EXPECT_GT(w.control(3)->rect.y, w.control(2)->rect.y);
 }
 
+// Where the layout gives the frame a height that does not hold its radios one under the other,
+// they stand side by side in it; a prompt placed without a width ends where its row's next
+// control begins; a long text entry shows at most 40 characters.
+TEST(LayoutEngine, FitsRadiosToTheirFramePromptsToTheirRowAndCapsLongEntries) {
+  auto p = parse_layout(window_json(R"(
+      {"kind":"option","use":"X","text":"Tipo de Informe","at":[100,4,150,26],"controls":[
+        {"kind":"radio","text":"Detallado"},{"kind":"radio","text":"Sumario"}]},
+      {"kind":"prompt","text":"Tipo de Informe :","at":[21,52]},
+      {"kind":"droplist","use":"Y","items":"Concepto|Cuenta","at":[79,53,65,10]},
+      {"kind":"entry","use":"Z","picture":"s255","at":[10,70]})"),
+                        "fit.json");
+  ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+  const auto& w = *p.layout->window("WINDOW");
+  auto r = [&](int n) { return w.control(n)->rect; };
+  EXPECT_EQ(r(2).y, r(3).y);
+  EXPECT_LE(r(2).x + r(2).w, r(3).x);
+  for (int n : {2, 3}) {
+    EXPECT_GE(r(n).x, r(1).x);
+    EXPECT_LE(r(n).x + r(n).w, r(1).x + r(1).w);
+    EXPECT_LE(r(n).y + r(n).h, r(1).y + r(1).h);
+  }
+  EXPECT_LT(r(4).x + r(4).w, r(5).x);
+  EXPECT_EQ(r(6).w, 40 * 4 + 8);
+}
+
 }  // namespace

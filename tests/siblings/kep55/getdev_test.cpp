@@ -112,6 +112,21 @@ TEST_F(GetDevTest, EveryChoiceReachesItsOutputGlobal) {
   EXPECT_EQ(KEP_TMPFILE.get().clip(), base);
 }
 
+TEST_F(GetDevTest, ABaseNameWithoutItsFolderGoesIntoTheUsersOutputFolder) {
+  for (const char* typed : {"nomina", "marzo/nomina"}) {
+    SCOPED_TRACE(typed);
+    std::filesystem::remove_all(output);
+    if (std::string(typed).find('/') != std::string::npos) std::filesystem::create_directories(output + "/marzo");
+    Script s;
+    s.window("Destino del Informe").choose("?KEP:DESTINO", "Archivo").type("?KEP:TMPFILE", typed).press("?Aceptar");
+    install(s);
+    O_GETDEV();
+    EXPECT_TRUE(headless->errors().empty()) << headless->errors().front();
+    EXPECT_EQ(rt::GLOBALREQUEST.get(), 0);
+    EXPECT_EQ(KEP_TMPFILE.get().clip(), output + "/" + typed);
+  }
+}
+
 TEST_F(GetDevTest, CancelOrCloseLeavesRequestTwoAndTheOptionsAsTheyWere) {
   KEP_DESTINO = "Email";
   KEP_NCOPIAS = 2;

@@ -285,6 +285,42 @@ TEST_F(Acu672Test, TheFirstPeriodsTwoRules) {
   }
 }
 
+// A year is looked up within the window's payroll, with the month and period shown beside it,
+// whatever another payroll's lookup left in the period buffer; a year alone opens the window's
+// payroll's list.
+TEST_F(Acu672Test, AYearIsLookedUpWithinTheWindowsPayroll) {
+  add("NOM", {{"TIPO_NOM", "03"}, {"CLASE_NOM", "M1"}, {"DESCRIPCION", "Semanal"}});
+  for (const char* ano : {"2023", "2024"})
+    add("CPR", {{"TIPO_NOM", "03"}, {"CLASE_NOM", "M1"}, {"ANO", ano}, {"MES", "09"}, {"PERIODO", "02"}});
+  struct Case {
+    const char* what;
+    const char *mes, *prd;  // shown beside the year
+    int row;                // of the list that opens; 0: none opens
+    const char* after;
+  } cases[] = {
+      {"the month and period shown", "06", "01", 0, "20240601"},
+      {"a year alone: the list of the window's payroll", "", "", 1, "20230301"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set("GLO:TIPO_NOM", "01");
+    set("GLO:CLASE_NOM", "M1");
+    set("GLO:MES_D", c.mes);
+    set("GLO:PRD_D", c.prd);
+    set("GLO:ANO_H", "2030");
+    vord55::Access_CPR.clear();
+    vord55::CPR.TIPO_NOM = "03";  // as the other payroll's window left it
+    vord55::CPR.CLASE_NOM = "M1";
+    vord55::CPR.MES = "09";
+    vord55::CPR.PERIODO = "02";
+    Script s;
+    s.window(kTitle).type("?GLO:ANO_D", "2024").press("Salir");
+    if (c.row) s.window("NOM:SLCCPR1").choose_row("?List", c.row).press("?Select");
+    run(s);
+    EXPECT_EQ(global("GLO:ANO_D") + global("GLO:MES_D") + global("GLO:PRD_D"), c.after);
+  }
+}
+
 TEST_F(Acu672Test, TheFirstCostCentreRaisesALastOneBelowIt) {
   struct Case {
     const char* last_before;

@@ -131,7 +131,7 @@ TEST_F(Acu630Test, OnlyEmptyUpperBoundsFollowTheLowerOnes) {
       .type("?GLO:E_D", "E002")  // "to" below "from": left as typed
       .type("?GLO:CPT_D", "0007")
       .press("?CallLookup")
-      .type("?GLO:ANO_D", "2024")  // the period buffer has no payroll yet: the list opens
+      .type("?GLO:ANO_D", "2024")  // no month shown beside the year: the list opens
       .press("Salir");
   s.window("NOM:SLCNOM").choose_row("?List", 1).press("?Select");
   s.window("NOM:SLCCPR1").choose_row("?List", 2).press("?Select");
@@ -153,9 +153,11 @@ TEST_F(Acu630Test, OnlyEmptyUpperBoundsFollowTheLowerOnes) {
   again.window(kTitle).type("?GLO:ANO_D", "2024").press("Salir");
   run(again);
   EXPECT_EQ(global("GLO:ANO_H") + global("GLO:MES_H") + global("GLO:PRD_H"), "20231202");
-  // The last year's lookup takes the month and period of the period row it finds.
+  // The last year's lookup goes with the month and period shown beside it (12, 02); 2024 has no
+  // such period, so the list opens rather than another month being taken silently.
   Script last;
   last.window(kTitle).type("?GLO:ANO_H", "2024").press("Salir");
+  last.window("NOM:SLCCPR1").choose_row("?List", 2).press("?Select");
   run(last);
   EXPECT_EQ(global("GLO:ANO_H") + global("GLO:MES_H") + global("GLO:PRD_H"), "20240201");
   EXPECT_TRUE(headless->unused_steps().empty());

@@ -22,9 +22,11 @@ struct FakeList {
   std::vector<rt::BYTE> requests;
   bool choose = true;
   std::function<void()> pick;  // puts the chosen key into the record buffer
+  std::function<void()> look;  // sees the record buffer as the list opens
   std::function<void()> as_function() {
     return [this] {
       requests.push_back(rt::GLOBALREQUEST.get());
+      if (look) look();
       rt::GLOBALRESPONSE = choose ? rt::RequestCompleted : rt::RequestCancelled;
       if (choose && pick) pick();
     };
@@ -93,7 +95,12 @@ class DialogManagerTest : public zelktest::ModuleTest {
                                  "CPR:CPRLLAVE",
                                  "CPR:ANO",
                                  {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
-                                 period_range});
+                                 period_range,
+                                 {},
+                                 {{"CPR:TIPO_NOM", "GLO:TIPO_NOM"},
+                                  {"CPR:CLASE_NOM", "GLO:CLASE_NOM"},
+                                  {"CPR:MES", "GLO:MES_D"},
+                                  {"CPR:PERIODO", "GLO:PRD_D"}}});
     std::vector<zelk::DirectTarget> by_class = {
         {"Concepto", "CPT", "CPT:CPTLLAVE", "CPT:CONCEPTO", concepts.as_function()},
         {"Empleado", "EMP", "EMP:EMPLLAVE", "EMP:EMPLEADO", employees.as_function()}};
@@ -126,6 +133,7 @@ class DialogManagerTest : public zelktest::ModuleTest {
     return manager->Run();
   }
   std::string global(const char* name) { return rt::Registry::global().find(name)->text(); }
+  void set(const char* name, const char* value) { rt::Registry::global().find(name)->set_text(value); }
   rt::ui::WindowView last() { return *headless->last_view("WEL:PRUEBA"); }
 
   DialogSpec form;
@@ -241,6 +249,10 @@ TEST_F(DialogManagerTest, ABlankOptionalEntryOpensNoListButABlankRequiredOneDoes
 
 TEST_F(DialogManagerTest, TheFirstPeriodCarriesOverToABlankLastPeriodOnly) {
   grant("Wel:prueba");
+  set("GLO:TIPO_NOM", "01");
+  set("GLO:CLASE_NOM", "Q1");
+  set("GLO:MES_D", "03");
+  set("GLO:PRD_D", "02");
   Script s;
   s.window("Ventana de Prueba").type("?GLO:ANO_D", "2024").press("?Close");
   run(s);
@@ -255,6 +267,59 @@ TEST_F(DialogManagerTest, TheFirstPeriodCarriesOverToABlankLastPeriodOnly) {
   EXPECT_EQ(periods.requests, std::vector<rt::BYTE>{rt::RequestSelect});
   EXPECT_EQ(global("GLO:ANO_D") + global("GLO:MES_D") + global("GLO:PRD_D"), "20231201");
   EXPECT_EQ(global("GLO:ANO_H") + global("GLO:MES_H") + global("GLO:PRD_H"), "20240302");
+}
+
+// A year is looked up within the window's payroll with the month and period the window shows
+// beside it, whatever an earlier lookup left in the record buffer; what the window cannot decide
+// opens the list, and a cancelled list leaves the window as it was.
+TEST_F(DialogManagerTest, AYearIsLookedUpWithWhatTheWindowShowsBesideIt) {
+  grant("Wel:prueba");
+  struct Case {
+    const char* what;
+    const char *mes, *prd;  // shown by the window
+    bool typed;             // the year typed, else "..."
+    const char* year;
+    bool choose;
+    const char* listed;  // payroll and key in the buffer as the list opened; "" when none opened
+    const char* after;   // GLO:ANO_D + GLO:MES_D + GLO:PRD_D
+  } cases[] = {
+      {"found with the month and period shown", "03", "02", true, "2024", true, "", "20240302"},
+      {"no month shown: the list decides", "", "", true, "2024", true, "01Q12024", "20231201"},
+      {"a month shown that the year lacks", "05", "01", true, "2024", true, "01Q120240501", "20231201"},
+      {"cancelled: as typed, month and period kept", "03", "02", true, "1999", false, "01Q119990302", "19990302"},
+      {"... cancelled: month and period kept", "03", "02", false, "1999", false, "01Q119990302", "19990302"},
+      {"... within the window's payroll", "", "", false, "", true, "01Q1", "20231201"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    periods.requests.clear();
+    periods.choose = c.choose;
+    std::string listed;
+    periods.look = [&] {
+      listed = vord55::CPR.TIPO_NOM.clip() + vord55::CPR.CLASE_NOM.clip() + vord55::CPR.ANO.clip() +
+               vord55::CPR.MES.clip() + vord55::CPR.PERIODO.clip();
+    };
+    // What another window's lookup left: another payroll and another period.
+    vord55::CPR.TIPO_NOM = "03";
+    vord55::CPR.CLASE_NOM = "M1";
+    vord55::CPR.MES = "12";
+    vord55::CPR.PERIODO = "09";
+    set("GLO:TIPO_NOM", "01");
+    set("GLO:CLASE_NOM", "Q1");
+    set("GLO:ANO_D", c.typed ? "" : c.year);
+    set("GLO:MES_D", c.mes);
+    set("GLO:PRD_D", c.prd);
+    set("GLO:ANO_H", "2030");  // the range rule stays out of it
+    Script s;
+    if (c.typed)
+      s.window("Ventana de Prueba").type("?GLO:ANO_D", c.year).press("?Close");
+    else
+      s.window("Ventana de Prueba").press("?CallLookup:2").press("?Close");
+    run(s);
+    EXPECT_EQ(periods.requests.size(), *c.listed ? 1u : 0u);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(global("GLO:ANO_D") + global("GLO:MES_D") + global("GLO:PRD_D"), c.after);
+  }
 }
 
 TEST_F(DialogManagerTest, TheRangeEndFollowsItsStartOnlyWhenNotAbove) {

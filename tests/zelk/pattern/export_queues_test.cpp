@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "rt/decimal.h"
+#include "rt/paths.h"
 
 namespace {
 
@@ -82,9 +87,18 @@ TEST(ExportQueues, RowsComeBackFromTheirFileInOrderEveryTime) {
   EXPECT_EQ(got, kep55::ExportRow{"last"});
 }
 
-TEST(ExportQueues, PathIsTheDocumentKeyInTheCurrentFolder) {
+TEST(ExportQueues, PathIsTheDocumentKeyInTheUsersOutputFolder) {
+  namespace fs = std::filesystem;
+  rt::UserPaths before = rt::user_paths();
+  rt::UserPaths paths = before;
+  fs::path base = fs::temp_directory_path() / ("zelk_export_path_" + std::to_string(::getpid()));
+  paths.output = base / "salida";
+  rt::set_user_paths(paths);
   std::string p = zelk::ExportQueues::export_path("wel:acu610r");
-  EXPECT_EQ(p.substr(p.size() - 12), "/wel_acu610r");
+  rt::set_user_paths(before);
+  EXPECT_EQ(p, (base / "salida" / "wel_acu610r").string());
+  EXPECT_TRUE(fs::is_directory(base / "salida")) << "the folder is made for the export";
+  fs::remove_all(base);
 }
 
 }  // namespace

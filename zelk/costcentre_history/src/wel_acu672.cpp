@@ -6,12 +6,11 @@
 #include <string>
 
 #include "foska/foska.h"
-#include "pasko/classification.h"
 #include "rt/text.h"
 #include "rt/ui/display.h"
 #include "telvin/telvin.h"
 #include "vord55/globals.h"
-#include "zelk/dialog_manager.h"
+#include "zelk/classification_window.h"
 #include "zelk/globals.h"
 #include "zelk/procedures.h"
 
@@ -50,9 +49,9 @@ const DialogSpec& acu672_form() {
     AddGroupingLookup(s, "?CallLookup", 1);
     AddPayrollLookup(s, "?CallLookup:6", 2);
     AddCostCentreLookups(s, "?Button7", "?Button8");
-    // The periods are looked up with the payroll, month and period the CPR buffer last held. A
-    // typed first year later than the last one's takes the whole first period into the last; its
-    // "..." fills the last period only when the last year is blank.
+    // The periods are looked up within the window's payroll, with the month and period it shows
+    // beside the year. A typed first year later than the last one's takes the whole first period
+    // into the last; its "..." fills the last period only when the last year is blank.
     auto period = [](const char* entry, const char* button, const char* mes, const char* prd) {
       return FileLookup{.entry = entry,
                         .button = button,
@@ -60,7 +59,8 @@ const DialogSpec& acu672_form() {
                         .file = "CPR",
                         .key = "CPR:CPRLLAVE",
                         .key_field = "CPR:ANO",
-                        .dependents = {{mes, "CPR:MES"}, {prd, "CPR:PERIODO"}}};
+                        .dependents = {{mes, "CPR:MES"}, {prd, "CPR:PERIODO"}},
+                        .prime = PeriodLookupPrime(mes, prd)};
     };
     const std::vector<Copy> last_takes_first = {
         {"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}};
@@ -116,37 +116,14 @@ const Router& informe_router() {
   return r;
 }
 
-// GLO:QCL emptied and refilled with the employee classification fields, among them "Ccosto", the
-// code table of the cost-centre entries.
-void LoadClassificationFields() {
-  vord55::GLO_QCL.free();
-  pasko::O_CREARQCL("EMP");
-}
-
-class ACU672Manager final : public DialogManager {
+// The employee classification fields fill GLO:QCL at every opening ("Ccosto" is the code table of
+// the cost-centre entries); the queue is emptied at closing.
+class ACU672Manager final : public ClassificationWindow {
  public:
-  using DialogManager::DialogManager;
+  ACU672Manager(rt::ui::Window& window, const DialogSpec& form, const rt::Bindings* vars)
+      : ClassificationWindow(window, form, vars, "EMP") {}
 
-  int TakeAccepted() override {
-    const int rv = DialogManager::TakeAccepted();
-    if (field() != 0 && field() == window()->number(kInforme)) {
-      Update();
-      if (GLO_IND_AGRUPA.get() == 1 && GLO_AGRUP_CPT_D.get().clip().empty()) {
-        Message(
-            rt::ui::MessageBox{"Debe Indicar Agrupacion ", "", rt::ui::Icon::Information, rt::ui::ButtonOk});
-        window()->select(kGroupingEntry);
-        return rt::Level::Notify;
-      }
-      RouteReport(informe_router());
-    }
-    return rv;
-  }
-
-  // The queue is emptied for every window that uses it, before the standard closing.
-  int Kill() override {
-    vord55::GLO_QCL.free();
-    return DialogManager::Kill();
-  }
+  int TakeAccepted() override { return TakeAcceptedGroupedRoute(kGroupingEntry, informe_router()); }
 
  protected:
   // At every opening: grouped, periodic, by period and detailed; the other values stay as the
@@ -158,8 +135,7 @@ class ACU672Manager final : public DialogManager {
     GLO_CLASIF_INF = "Periodo";
     GLO_TIPO_INF = "Detallado";
     GLO_ORIGEN_INF = "Periodico";
-    LoadClassificationFields();
-    window()->display();
+    ClassificationWindow::PrimeWindow();
   }
 };
 

@@ -70,27 +70,6 @@ std::string GroupingWithoutConceptsText(std::string_view agrupacion) {
   return " Agrupacion " + std::string(agrupacion) + " sin conceptos ";
 }
 
-std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact) {
-  return std::string(compact ? " TNM:TIPO_NOM= " : " TNM:TIPO_NOM = ") + pasko::FNSQLFMT(tipo_nom);
-}
-
-ReportDriver PayrollTypeDriver(bool keyed) {
-  ReportDriver d;
-  d.primary = &vord55::Access_TNM;
-  d.relation = &vord55::Relate_TNM;
-  if (keyed) {
-    d.sort_key = &vord55::TNM_TNMLLAVE;
-    d.step_key = "TNM:TIPO_NOM";
-  }
-  return d;
-}
-
-bool PayrollTypeDriverFilter(bool compact, std::string& filter, std::string& order) {
-  filter = PayrollTypeFilter(vord55::GLO_TIPO_NOM.get().view(), compact);
-  order = kPayrollTypeOrder;
-  return true;
-}
-
 rt::REAL HourlySalary(rt::REAL salario, rt::REAL hrs_dia, rt::REAL divisor, rt::REAL porcentaje,
                       std::string_view tipo_integral) {
   const double d = hrs_dia * divisor;
@@ -108,12 +87,6 @@ rt::REAL HourlySalary(rt::REAL salario, rt::REAL hrs_dia, rt::REAL divisor, rt::
     }
   }
   return std::isfinite(s) ? s : 0;
-}
-
-std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre) {
-  rt::CString<36> name;
-  name = rt::clip(apellido) + " " + rt::clip(nombre);
-  return std::string(name.view());
 }
 
 rt::REAL ComputeHourlySalary(std::string_view tipo_integral) {

@@ -132,7 +132,10 @@ rt::BYTE DialogManager::Run(rt::USHORT number, rt::BYTE request) {
   // A number without a list answers "cancelled", never the response a former list left.
   rt::GLOBALRESPONSE = 0;
   auto it = spec_.lists.find(number);
-  if (it != spec_.lists.end() && it->second) it->second();
+  if (it != spec_.lists.end() && it->second) {
+    window()->flush();  // the window shows what it took before the list covers it
+    it->second();
+  }
   return rt::GLOBALRESPONSE.get();
 }
 
@@ -240,6 +243,7 @@ int DialogManager::CheckLookupValue(const FileLookup& lookup) {
     rt::Variable* global = window()->variable(n);
     rt::Variable* key = variable(lookup.key_field);
     if (global && key) {
+      copy(lookup.prime);
       key->set_text(global->text());
       if (!fetch(lookup.file, lookup.key)) {
         if (Run(lookup.list, rt::RequestSelect) != rt::RequestCompleted) {
@@ -261,6 +265,7 @@ int DialogManager::PickLookupValue(const FileLookup& lookup) {
   Update();
   rt::Variable* global = window()->variable(lookup.entry.in(*window()));
   rt::Variable* key = variable(lookup.key_field);
+  copy(lookup.prime);
   if (global && key) key->set_text(global->text());
   if (Run(lookup.list, rt::RequestSelect) == rt::RequestCompleted && global && key)
     global->set_text(key->text());
@@ -290,6 +295,7 @@ int DialogManager::CheckLookupValue(const DirectLookup& lookup) {
       if (!fetch(t->file, t->key)) {
         rt::GLOBALREQUEST = LookupRequest();
         rt::GLOBALRESPONSE = 0;
+        window()->flush();
         if (t->list) t->list();
         if (rt::GLOBALRESPONSE.get() != rt::RequestCompleted) {
           window()->select(n);
@@ -311,6 +317,7 @@ int DialogManager::PickLookupValue(const DirectLookup& lookup) {
     rt::Variable* key = variable(t->key_field);
     rt::GLOBALREQUEST = LookupRequest();
     rt::GLOBALRESPONSE = 0;
+    window()->flush();
     if (t->list) t->list();
     if (rt::GLOBALRESPONSE.get() == rt::RequestCompleted && global && key) global->set_text(key->text());
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "rt/number.h"
+#include "rt/paths.h"
 #include "zelk/procedures.h"
 
 namespace zelk {
@@ -61,10 +62,10 @@ const kep55::ExportRows& ExportQueues::rows() const {
   return *rows_;
 }
 
+// The user's output folder, where every file of a run goes (made when missing, private).
 std::string ExportQueues::export_path(std::string_view procedure_key) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::current_path(ec);
-  if (ec) dir = ".";
+  std::filesystem::path dir = rt::output_dir();
+  rt::ensure_private_dir(dir);
   return (dir / document_key(procedure_key)).string();
 }
 

@@ -45,6 +45,27 @@ std::string one_pass_filter() {
   return "UPPER(VSV:IDVARIABLE) = " + pasko::FNSQLFMT(rt::upper("Rpt:Logo"));
 }
 
+std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact) {
+  return std::string(compact ? " TNM:TIPO_NOM= " : " TNM:TIPO_NOM = ") + pasko::FNSQLFMT(tipo_nom);
+}
+
+ReportDriver PayrollTypeDriver(bool keyed) {
+  ReportDriver d;
+  d.primary = &vord55::Access_TNM;
+  d.relation = &vord55::Relate_TNM;
+  if (keyed) {
+    d.sort_key = &vord55::TNM_TNMLLAVE;
+    d.step_key = "TNM:TIPO_NOM";
+  }
+  return d;
+}
+
+bool PayrollTypeDriverFilter(bool compact, std::string& filter, std::string& order) {
+  filter = PayrollTypeFilter(vord55::GLO_TIPO_NOM.get().view(), compact);
+  order = kPayrollTypeOrder;
+  return true;
+}
+
 std::string geometry_line(std::string_view module) {
   const nlohmann::json* j = rt::ui::find_structure(module, rt::ui::kReportStructure);
   if (!j) return {};

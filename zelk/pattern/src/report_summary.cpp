@@ -98,6 +98,12 @@ std::string acu_row_text() {
   return ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
 }
 
+std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre) {
+  rt::CString<36> name;
+  name = rt::clip(apellido) + " " + rt::clip(nombre);
+  return std::string(name.view());
+}
+
 bool other_payroll() {
   return GLO_SINNOM.get() == 0 && !(ACU.TIPO_NOM.str() == GLO_TIPO_NOM.get().str() &&
                                     ACU.CLASE_NOM.str() == GLO_CLASE_NOM.get().str());

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,6 +167,10 @@ LONG O_CALENDAR(LONG date = 0);
 // paths, each once, in the order they were first recorded.
 void record_written_file(const std::string& path);
 std::vector<std::string> written_files();
+// Told of each file as it is first recorded, written or incomplete (its absolute path and its index
+// in written_files()), on the thread that recorded it; the host's web Display offers it for
+// download. Empty: nobody.
+void set_written_file_listener(std::function<void(const std::string& path, std::size_t index)> listener);
 
 // What became of every output the runs of this process asked for, in the order it happened, so
 // that a run says "completado" only when all was delivered.

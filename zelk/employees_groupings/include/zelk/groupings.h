@@ -12,6 +12,7 @@
 #include "rt/text.h"
 #include "rt/ui/window.h"
 #include "zelk/report_frame.h"
+#include "zelk/report_summary.h"
 
 namespace zelk {
 
@@ -88,27 +89,11 @@ std::string GroupingCheckStatement(std::string_view agrupacion);
 bool CheckGroupingConcepts(std::string& scratch, const GroupingCheckTelling& tell,
                            const std::function<void()>& report);
 
-// The filter of the view over TNM that drives a grouping report once per payroll-type row.
-// `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".
-std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact);
-inline constexpr std::string_view kPayrollTypeOrder = "TNM:TIPO_NOM";
-
-// The driver of a grouping report: the view over TNM whose filter (PayrollTypeFilter of
-// GLO:TIPO_NOM, in the report's BuildFilter) keeps the payroll type's rows, so that TakeRecord,
-// and with it the report's data loop, runs once per row; no row of that type, no data loop.
-// `keyed` sorts the view by TNM:TNMLLAVE and steps the progress along TNM:TIPO_NOM.
-ReportDriver PayrollTypeDriver(bool keyed);
-// BuildFilter of a report driven so: the filter and the order text; always true.
-bool PayrollTypeDriverFilter(bool compact, std::string& filter, std::string& order);
-
 // Salary per hour from the salary, the payroll type's hours per day and divisor, the history's
 // percentage and the integral-salary type (first letter: "S", "D", "I"; anything else leaves it).
 // A zero divisor (in either step) gives 0: the report prints 0 for that employee and goes on.
 rt::REAL HourlySalary(rt::REAL salario, rt::REAL hrs_dia, rt::REAL divisor, rt::REAL porcentaje,
                       std::string_view tipo_integral);
-
-// The employee's display name: surname, a blank and name, cut to 35 characters.
-std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre);
 
 // ComputeHourlySalary on this thread's buffers: EMP holds the employee; TNM and HSL are read
 // (their files must be open); GLO:APENMB gets the display name. Returns the salary per hour.

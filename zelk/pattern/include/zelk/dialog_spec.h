@@ -85,6 +85,10 @@ struct FileLookup {
   std::optional<RangeRule> range{};
   // The button's own rule, where it is not the entry's: `range` then serves the entry alone.
   std::optional<RangeRule> button_range{};
+  // Put into the record buffer before the typed value is looked up or the list opens, so that the
+  // other key fields are what the window shows, not what an earlier lookup left: the window's
+  // payroll and the month and period beside the year.
+  std::vector<Copy> prime{};
 };
 
 // One file a direct lookup reads, chosen by the text of its selector.
@@ -178,25 +182,36 @@ inline void AddGroupingLookup(DialogSpec& s, Ctl button, rt::USHORT list) {
                             .key_field = "AGC:AGRUPACION"});
 }
 
+// What a period's year is looked up with: the window's payroll and the month and period it shows.
+inline std::vector<Copy> PeriodLookupPrime(const char* mes, const char* prd) {
+  return {{"CPR:TIPO_NOM", "GLO:TIPO_NOM"}, {"CPR:CLASE_NOM", "GLO:CLASE_NOM"}, {"CPR:MES", mes}, {"CPR:PERIODO", prd}};
+}
+
 // The first and last payroll period of a window: a year lookup each in CPR, which fills its month
-// and period; an empty last year takes the whole first period.
+// and period; an empty last year takes the whole first period. Each looks within the window's
+// payroll and with the month and period the window shows beside the year: a year typed alone
+// where none is shown opens the list.
 inline void AddPeriodLookups(DialogSpec& s, Ctl from_button, Ctl to_button, rt::USHORT list) {
   s.file_lookups.push_back(
       {"?GLO:ANO_D", std::move(from_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
        {{"GLO:MES_D", "CPR:MES"}, {"GLO:PRD_D", "CPR:PERIODO"}},
        RangeRule{RangeRule::When::ToBlank,
-                 {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}}});
+                 {{"GLO:ANO_H", "GLO:ANO_D"}, {"GLO:MES_H", "GLO:MES_D"}, {"GLO:PRD_H", "GLO:PRD_D"}}},
+       {}, PeriodLookupPrime("GLO:MES_D", "GLO:PRD_D")});
   s.file_lookups.push_back({"?GLO:ANO_H", std::move(to_button), list, "CPR", "CPR:CPRLLAVE", "CPR:ANO",
-                            {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}, {}});
+                            {{"GLO:MES_H", "CPR:MES"}, {"GLO:PRD_H", "CPR:PERIODO"}}, {}, {},
+                            PeriodLookupPrime("GLO:MES_H", "GLO:PRD_H")});
 }
 
 // A range of codes of one file ("GLO:CPT_D".."GLO:CPT_H" in CPT:CONCEPTO): a lookup for each bound;
-// only an empty upper bound follows the lower one.
+// after the lower bound the upper one follows it when `follow` holds (by default only when it is
+// empty).
 inline void AddCodeRangeLookups(DialogSpec& s, const std::string& from_var, Ctl from_button,
                                 const std::string& to_var, Ctl to_button, rt::USHORT list,
-                                const std::string& file, const std::string& key, const std::string& field) {
+                                const std::string& file, const std::string& key, const std::string& field,
+                                RangeRule::When follow = RangeRule::When::ToBlank) {
   s.file_lookups.push_back({"?" + from_var, std::move(from_button), list, file, key, field, {},
-                            RangeRule{RangeRule::When::ToBlank, {{to_var, from_var}}}});
+                            RangeRule{follow, {{to_var, from_var}}}});
   s.file_lookups.push_back({"?" + to_var, std::move(to_button), list, file, key, field, {}, {}});
 }
 

@@ -62,7 +62,8 @@ class ExportQueues {
   // The rows added so far, in order.
   const kep55::ExportRows& rows() const;
 
-  // The export path: current directory & "/" & DocumentKey, no extension.
+  // The export path: the user's output folder & "/" & DocumentKey, no extension (the folder is
+  // made when missing).
   static std::string export_path(std::string_view procedure_key);
   // Hands the queues to the grid exporter (FillExportColumns must have run).
   void run_exporter(std::string_view procedure_key);

@@ -66,6 +66,20 @@ ReportDriver OnePassDriver();
 // Its filter text (built with the SQL literal of "RPT:LOGO").
 std::string one_pass_filter();
 
+// The filter of the view over TNM that drives a report once per payroll-type row.
+// `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".
+std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact);
+inline constexpr std::string_view kPayrollTypeOrder = "TNM:TIPO_NOM";
+
+// The driver of a report whose data loop runs once per payroll-type row of GLO:TIPO_NOM: the view
+// over TNM whose filter (PayrollTypeFilter, in the report's BuildFilter) keeps that type's rows;
+// no row of that type, no data loop. `keyed` sorts the view by TNM:TNMLLAVE and steps the
+// progress along TNM:TIPO_NOM.
+ReportDriver PayrollTypeDriver(bool keyed);
+// BuildFilter of a report driven so: the filter and the order text, which stay the report's own
+// (no process-wide text is written); always true.
+bool PayrollTypeDriverFilter(bool compact, std::string& filter, std::string& order);
+
 class StandardReport {
  public:
   virtual ~StandardReport();

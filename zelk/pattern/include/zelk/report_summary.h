@@ -62,6 +62,9 @@ bool concat_operator(std::string& p);
 // ACU:ANO & ACU:MES & ACU:PERIODO & ACU:CONCEPTO & ACU:EMPLEADO, the progress text of a row.
 std::string acu_row_text();
 
+// The employee's display name: surname, a blank and name, cut to 35 characters.
+std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre);
+
 // GLO:SINNOM 0 and the row of another payroll type or class.
 bool other_payroll();
 
@@ -122,17 +125,18 @@ void bind_queue_fields(rt::Bindings& vars, rt::Queue<R>& q,
 
 // The entry of the row's key: inserted at its place in key order with its descriptive fields
 // from this first row, or its sums increased. `set_key` fills the key fields of the cleared
-// buffer, `describe` the descriptive ones.
+// buffer, `describe` the descriptive ones. An entry without a NETO field keeps no net.
 template <class R, class SetKey, class Describe>
 void AccumulateSummary(rt::Queue<R>& q, const rt::Key<R>& key, SetKey set_key, Describe describe,
                        const SummaryValues& v) {
+  constexpr bool has_net = requires(R r) { r.NETO; };
   q.clear();
   set_key(q.buffer);
   if (q.get(key)) {
     q.buffer.HORAS += v.horas;
     q.buffer.DEVENG += v.deveng;
     q.buffer.DEDUCC += v.deducc;
-    q.buffer.NETO += v.neto;
+    if constexpr (has_net) q.buffer.NETO += v.neto;
     q.put();
     return;
   }
@@ -140,7 +144,7 @@ void AccumulateSummary(rt::Queue<R>& q, const rt::Key<R>& key, SetKey set_key, D
   q.buffer.HORAS = v.horas;
   q.buffer.DEVENG = v.deveng;
   q.buffer.DEDUCC = v.deducc;
-  q.buffer.NETO = v.neto;
+  if constexpr (has_net) q.buffer.NETO = v.neto;
   q.add_sorted(key);
 }
 

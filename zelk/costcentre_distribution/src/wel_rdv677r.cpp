@@ -1,0 +1,30 @@
+// WEL:RDV677R, "Distribucion de Centros de Costo" / "Sumario por Periodo": the distributed
+// results of every concept as stored, one line per employee under its period and cost centre,
+// with their totals and the running grand total.
+#include "distribution_view.h"
+#include "zelk/procedures.h"
+
+namespace zelk {
+namespace {
+
+using namespace vord55;
+
+class RDV677R final : public DistributionViewReport {
+ public:
+  std::string_view ProcedureKey() const override { return "wel:Rdv677r"; }
+  std::string_view ProcedureName() const override { return "WEL:RDV677R"; }
+  std::string_view Module() const override { return "ZELK082"; }
+
+ private:
+  bool ByPeriod() const override { return true; }
+
+  bool FirstLine(LineBuilder& line) override {
+    PlainValues(RdvEmployeeText(line));
+    return true;
+  }
+};
+
+const ProcedureRegistration registration{"WEL:RDV677R", [](std::string_view) { RDV677R().Run(); }};
+
+}  // namespace
+}  // namespace zelk
