@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fuzz {
@@ -61,6 +62,13 @@ inline const std::filesystem::path& scratch_folder(const char* name) {
 
 inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// The input's first line and what follows it (empty when there is no newline).
+inline std::pair<std::string, std::string> first_line(std::string_view s) {
+  const std::size_t nl = s.find('\n');
+  if (nl == std::string_view::npos) return {std::string(s), std::string()};
+  return {std::string(s.substr(0, nl)), std::string(s.substr(nl + 1))};
 }
 
 // The input cut at every `sep`: the first piece and the rest, in order.

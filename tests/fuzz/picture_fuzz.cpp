@@ -194,10 +194,7 @@ void check_input(const Picture& p, const std::string& typed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view in = fuzz::text_of(data, size);
-  const std::size_t nl = in.find('\n');
-  const std::string picture(in.substr(0, nl));
-  const std::string value = nl == std::string_view::npos ? std::string() : std::string(in.substr(nl + 1));
+  const auto [picture, value] = fuzz::first_line(fuzz::text_of(data, size));
   const Picture p = Picture::parse(picture);
   fuzz::expect(p.width() >= 0 && p.width() <= Picture::kMaxWidth, "a picture's width is out of range",
                picture);

@@ -165,10 +165,7 @@ void check_web_request(const json& body, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view in = fuzz::text_of(data, size);
-  const std::size_t nl = in.find('\n');
-  const std::string endpoint(in.substr(0, nl));
-  const std::string text = nl == std::string_view::npos ? std::string() : std::string(in.substr(nl + 1));
+  const auto [endpoint, text] = fuzz::first_line(fuzz::text_of(data, size));
   const json body = json::parse(text, nullptr, false);
   if (body.is_discarded()) return 0;  // the server answers 400 before any of this
   if (endpoint == "answer")
