@@ -136,10 +136,15 @@ export async function screenshot(page, name) {
 
 // The text of page 1 of a PDF, through poppler's pdftotext.
 export function pdfFirstPageText(bytes) {
+  return pdfText(bytes, ["-f", "1", "-l", "1"]);
+}
+
+// The text of a PDF's pages (all of them unless `pages` says "-f", first, "-l", last).
+export function pdfText(bytes, pages = []) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "zelk-pdf-")), "informe.pdf");
   fs.writeFileSync(file, bytes);
   try {
-    return execFileSync("/usr/bin/pdftotext", ["-f", "1", "-l", "1", "-layout", file, "-"], {encoding: "utf8"});
+    return execFileSync("/usr/bin/pdftotext", [...pages, "-layout", file, "-"], {encoding: "utf8"});
   } finally {
     fs.rmSync(path.dirname(file), {recursive: true, force: true});
   }

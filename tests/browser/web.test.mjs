@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {test} from "node:test";
-import {openBrowser, pdfFirstPageText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
+import {openBrowser, pdfFirstPageText, pdfText, readXlsx, screenshot, shots, startZelk} from "./support.mjs";
 
 const WAIT = {timeout: 30000};
 let failures = 0;
@@ -325,28 +325,47 @@ clerkTest("two period-range windows at once, a report from each, menus by keyboa
   const moved = await second.locator(".titlebar").boundingBox();
   assert.ok(moved.y > bar.y + 300, JSON.stringify([bar, moved]));
   assert.notEqual(await first.getAttribute("data-window"), await second.getAttribute("data-window"));
-
-  await fillParameters(page, d, first);
-  await d.input(first, "?GLO:DESDE").fill("0001");
-  await d.input(first, "?GLO:DESDE").press("Tab");
-  await d.input(first, "?GLO:HASTA").fill("0010");
-  await d.input(first, "?GLO:HASTA").press("Tab");
-
-  // Two windows of a kind: each title takes its window's number.
   const titles = async (sel) => (await page.locator(sel + " > .titlebar .title").allTextContents()).sort();
-  assert.deepEqual(await titles(".panel[data-procedure='WEL:MEN03052']"),
-                   ["En rangos de Periodos (1)", "En rangos de Periodos (2)"]);
 
-  // A report from each window, the first to be printed into a file ("Disco"), the second kept as
-  // page images ("MetaFile"); both previews stay open together.
-  for (const win of [first, second]) {
+  // Each window has parameters of its own. The first asks for its report, to be printed into a
+  // file ("Disco"), and leaves the destination dialog open while the second gets another range and
+  // asks for its own, kept as page images ("MetaFile"); then both dialogs are accepted.
+  const ranges = [["0001", "0010"], ["0011", "0020"]];
+  const dests = d.panel("O_GETDEV");
+  for (const [k, win] of [first, second].entries()) {
+    await fillParameters(page, d, win);
+    await d.input(win, "?GLO:DESDE").fill(ranges[k][0]);
+    await d.input(win, "?GLO:DESDE").press("Tab");
+    await d.input(win, "?GLO:HASTA").fill(ranges[k][1]);
+    await d.input(win, "?GLO:HASTA").press("Tab");
+    if (k === 1) {
+      // Two windows of a kind: each title takes its window's number.
+      assert.deepEqual(await titles(".panel[data-procedure='WEL:MEN03052']"),
+                       ["En rangos de Periodos (1)", "En rangos de Periodos (2)"]);
+    }
     await win.locator(".titlebar .title").click();
     await win.locator("button", {hasText: "Informe"}).click();
-    const dest = d.panel("O_GETDEV");
-    await dest.waitFor(WAIT);
-    await dest.locator("label", {hasText: win === second ? "MetaFile" : "Disco"}).click();
-    await dest.locator("button", {hasText: "Aceptar"}).click();
-    await dest.waitFor({state: "detached"});
+    await page.waitForFunction((n) => document.querySelectorAll(".panel[data-procedure='O_GETDEV']").length === n,
+                               k + 1, WAIT);
+    const dest = dests.last();
+    await dest.locator("label", {hasText: k === 1 ? "MetaFile" : "Disco"}).click();
+    if (k === 0) {
+      // The open dialog moves aside by its title bar, off the second window.
+      const title = await dest.locator(".titlebar").boundingBox();
+      await page.mouse.move(title.x + 100, title.y + 10);
+      await page.mouse.down();
+      await page.mouse.move(title.x + 560, title.y + 10, {steps: 5});
+      await page.mouse.up();
+    }
+  }
+  await assertValue(d.input(first, "?GLO:HASTA"), "0010");
+  // Both previews stay open together.
+  for (let k = 0; k < 2; k++) {
+    // By the keyboard: the first preview may already cover the other dialog.
+    await dests.first().locator("button", {hasText: "Aceptar"}).focus();
+    await page.keyboard.press("Enter");
+    await page.waitForFunction((n) => document.querySelectorAll(".panel[data-procedure='O_GETDEV']").length === n,
+                               1 - k, WAIT);
   }
   await page.waitForFunction(() => document.querySelectorAll(".panel.preview").length === 2, null, {timeout: 60000});
   const previews = page.locator(".panel.preview");
@@ -355,7 +374,24 @@ clerkTest("two period-range windows at once, a report from each, menus by keyboa
                                i, WAIT);
   await page.waitForFunction(() => [...document.querySelectorAll(".panel.preview img.page")]
     .every((img) => img.complete && img.naturalWidth > 300), null, WAIT);
+  // Neither progress window stays behind its preview.
+  assert.equal(await page.locator(".panel .progress").count(), 0);
   await screenshot(page, "two-windows.png");
+  // Each preview prints the concepts of one window's range, and each range has its preview.
+  const shown = (await page.evaluate(async () => (await fetch("/api/state")).json())).previews;
+  assert.equal(shown.length, 2);
+  const starts = [];
+  for (const p of shown) {
+    const doc = await context.request.get(new URL(`/api/preview/${p.id}/document.pdf`, zelk.url).href);
+    assert.equal(doc.status(), 200);
+    const concepts = [...pdfText(await doc.body()).matchAll(/Concepto\s*:\s+(\d{4})/g)].map((m) => m[1]);
+    assert.ok(concepts.length > 0, `preview ${p.id} prints no concept`);
+    const range = ranges.find(([from, to]) => concepts[0] >= from && concepts[0] <= to);
+    assert.ok(range, `preview ${p.id} starts at concept ${concepts[0]}`);
+    assert.ok(concepts.every((c) => c >= range[0] && c <= range[1]), `preview ${p.id}: ${concepts}`);
+    starts.push(range[0]);
+  }
+  assert.deepEqual(starts.sort(), ["0001", "0011"]);
   const previewTitles = await titles(".panel.preview");
   assert.equal(previewTitles.length, 2);
   assert.match(previewTitles[0], / - WEL:ACU610R \(1\)$/);

@@ -191,6 +191,8 @@ void ProcessClass::SetProgress(int percent) {
   if (!window_) return;
   if (pct_text_) window_->set_text(pct_text_, progress_text(percent));
   window_->display();
+  // Shown now, not only when the window next takes its input: a report's own loop may be long.
+  window_->flush();
 }
 
 }  // namespace rt

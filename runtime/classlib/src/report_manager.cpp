@@ -289,6 +289,13 @@ bool ReportManager::ShowPreview() {
   }
   preview_->SetPages(&pages_);
   preview_->SetProcedure(procedure());
+  // The work is done: its progress window ends, full, before the preview shows, so that no
+  // "Cancel" stays behind the preview.
+  if (process_) process_->SetProgress(100);
+  if (window()) {
+    window()->flush();
+    window()->close();
+  }
   return preview_->Display(zoom_);
 }
 

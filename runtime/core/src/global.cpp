@@ -1,6 +1,10 @@
 #include "rt/global.h"
 
+#include <algorithm>
 #include <atomic>
+#include <unordered_map>
+
+#include "rt/text.h"
 
 namespace rt::detail {
 
@@ -52,3 +56,111 @@ void ThreadSlots::erase(std::size_t owner) {
 }
 
 }  // namespace rt::detail
+
+namespace rt {
+
+namespace {
+
+struct Scopes {
+  std::mutex m;
+  std::vector<detail::ScopedGlobal*> globals;
+  std::vector<detail::Inherited*> inherited;
+  std::unordered_map<std::string, GlobalScope> rules;  // by upper-case name
+};
+
+Scopes& scopes() {
+  static Scopes* s = new Scopes;  // outlives every global, also at process exit
+  return *s;
+}
+
+thread_local std::uint64_t tl_window_thread = 0;
+
+}  // namespace
+
+void set_global_scopes(std::span<const GlobalScopeRule> rules) {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  for (const auto& r : rules) s.rules[upper(r.name)] = r.scope;
+  for (detail::ScopedGlobal* g : s.globals)
+    if (auto it = s.rules.find(upper(g->name())); it != s.rules.end()) g->set_scope(it->second);
+}
+
+std::optional<GlobalScope> global_scope(std::string_view name) {
+  Scopes& s = scopes();
+  const std::string key = upper(name);
+  std::lock_guard lock(s.m);
+  for (detail::ScopedGlobal* g : s.globals)
+    if (upper(g->name()) == key) return g->scope();
+  return std::nullopt;
+}
+
+namespace detail {
+
+void ScopedGlobal::enlist() {
+  if (listed_) return;
+  Scopes& s = scopes();
+  {
+    std::lock_guard lock(s.m);
+    if (auto it = s.rules.find(upper(name_)); it != s.rules.end()) scope_.store(it->second);
+    s.globals.push_back(this);
+    s.inherited.push_back(this);
+  }
+  listed_ = true;
+  Registry::global().add(name_, this);
+}
+
+ScopedGlobal::~ScopedGlobal() {
+  delist();
+}
+
+void ScopedGlobal::delist() {
+  if (!listed_) return;
+  listed_ = false;
+  Registry::global().remove(name_, this);
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  std::erase(s.globals, this);
+  std::erase(s.inherited, static_cast<Inherited*>(this));
+}
+
+void Inherited::join_inheritance() {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  s.inherited.push_back(this);
+}
+
+void Inherited::leave_inheritance() {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  std::erase(s.inherited, this);
+}
+
+std::uint64_t window_thread() {
+  return tl_window_thread;
+}
+
+std::uint64_t new_window_thread() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void inherit_window_values(std::uint64_t from, std::uint64_t to) {
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  for (Inherited* g : s.inherited) g->inherit(from, to);
+}
+
+void adopt_window_thread(std::uint64_t id) {
+  tl_window_thread = id;
+}
+
+void forget_window_values(std::uint64_t thread) {
+  if (thread == 0) return;
+  Scopes& s = scopes();
+  std::lock_guard lock(s.m);
+  for (Inherited* g : s.inherited) g->forget(thread);
+}
+
+}  // namespace detail
+
+}  // namespace rt

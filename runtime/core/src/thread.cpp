@@ -40,6 +40,7 @@ V copy_locked(const V& v) {
 
 struct Start {
   std::function<void()> body;
+  std::uint64_t window_thread = 0;  // the thread's own copies of the window globals
 };
 
 // Nothing thrown by a hook or a body may leave the thread: it ends the process.
@@ -58,6 +59,8 @@ void guarded(F&& f) {
 
 void* thread_main(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
+  const std::uint64_t window_thread = start->window_thread;
+  detail::adopt_window_thread(window_thread);
   run_thread_start_hooks();
   guarded(start->body);
   run_thread_end_hooks();
@@ -65,6 +68,8 @@ void* thread_main(void* arg) {
   // The thread's own values die before it counts as ended, so that whoever waits for the threads
   // never sees one of them still alive.
   detail::ThreadSlots::current().clear();
+  detail::adopt_window_thread(0);
+  detail::forget_window_values(window_thread);
   {
     auto& s = state();
     std::lock_guard lock(s.m);
@@ -81,7 +86,9 @@ bool start_thread(std::function<void()> body, std::size_t stack_bytes) {
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, std::max(stack_bytes, kMinThreadStack));
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  auto* start = new Start{std::move(body)};
+  // The new thread starts from the values its starter sees now.
+  auto* start = new Start{std::move(body), detail::new_window_thread()};
+  detail::inherit_window_values(detail::window_thread(), start->window_thread);
   {
     std::lock_guard lock(state().m);
     ++state().running;
@@ -90,6 +97,7 @@ bool start_thread(std::function<void()> body, std::size_t stack_bytes) {
   int rc = pthread_create(&tid, &attr, thread_main, start);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
+    detail::forget_window_values(start->window_thread);
     delete start;
     std::lock_guard lock(state().m);
     --state().running;

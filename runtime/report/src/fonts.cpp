@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -23,6 +24,7 @@ struct FaceInfo {
 
 constexpr FaceInfo kFaces[] = {
     {"arial", "Liberation Sans"},         {"tahoma", "Liberation Sans"},
+    {"arial narrow", "Liberation Sans Narrow"},
     {"ms sans serif", "Liberation Sans"}, {"microsoft sans serif", "Liberation Sans"},
     {"helvetica", "Liberation Sans"},     {"courier new", "Liberation Mono"},
     {"courier", "Liberation Mono"},       {"times new roman", "Liberation Serif"},
@@ -133,17 +135,60 @@ WmfFont page_font(const Font& f) {
   return w;
 }
 
-double text_width(const WmfFont& f, std::string_view s) {
+double width_scale(const WmfFont& f) {
+  if (f.width <= 0) return 1.0;
+  const double natural = advances(f)['x'] * f.height / 1000.0;
+  return natural > 0 ? f.width / natural : 1.0;
+}
+
+namespace {
+
+// A width in page units as the limit of a text's advances at em 1000, with the slack of the
+// whole-unit font heights (a draft face's pitch is a hair off its nominal one).
+constexpr double kFitSlack = 2.0;
+double em_limit(const WmfFont& f, int width) {
+  return (width + kFitSlack) * 1000.0 / (f.height * width_scale(f));
+}
+
+double em_width(const WmfFont& f, std::string_view s) {
   const Advances& adv = advances(f);
   double sum = 0;
   for (char c : s) sum += adv[static_cast<unsigned char>(c)];
-  return sum * f.height / 1000.0;
+  return sum;
+}
+
+}  // namespace
+
+double text_width(const WmfFont& f, std::string_view s) {
+  return em_width(f, s) * f.height / 1000.0 * width_scale(f);
+}
+
+WmfFont condensed(const WmfFont& f) {
+  WmfFont c = f;
+  const std::string family = render_family(f.face);
+  if (f.width > 0 || family == "Liberation Sans Narrow") return c;
+  if (family == "Liberation Sans") {
+    c.face = "Arial Narrow";
+    return c;
+  }
+  c.width = std::max(1, static_cast<int>(std::lround(advances(f)['x'] * f.height / 1000.0 * kCondensedScale)));
+  return c;
+}
+
+WholeText whole_text(const WmfFont& f, std::string_view s, int width) {
+  WholeText w{f};
+  if (em_width(f, s) > em_limit(f, width)) {
+    w.font = condensed(f);
+    w.condensed = !(w.font == f);
+    w.overflows = em_width(w.font, s) > em_limit(w.font, width);
+  }
+  w.width = static_cast<int>(std::ceil(text_width(w.font, s) - 0.01));
+  return w;
 }
 
 std::string_view fit_text(const WmfFont& f, std::string_view s, int width, Align align) {
   const Advances& adv = advances(f);
-  // Compared at em 1000, where the table is, with a hair of slack for rounding.
-  const double limit = width * 1000.0 / f.height + 0.01;
+  const double limit = em_limit(f, width);
   auto a = [&](char c) { return static_cast<double>(adv[static_cast<unsigned char>(c)]); };
   double total = 0;
   for (char c : s) total += a(c);

@@ -174,7 +174,7 @@ Control parse_control(const json& j, const std::string& where, const Font& repor
   Control c;
   if (type == "string") {
     check_keys(j, where,
-               {"type", "name", "use", "picture", "page_number", "at", "align", "font", "hidden", "total"});
+               {"type", "name", "use", "picture", "page_number", "at", "align", "font", "hidden", "condensed", "total"});
     c.kind = ControlKind::String;
   } else if (type == "text") {
     check_keys(j, where, {"type", "name", "text", "at", "align", "font", "hidden"});
@@ -194,6 +194,7 @@ Control parse_control(const json& j, const std::string& where, const Font& repor
   c.page_number = get_bool(j, "page_number", where);
   c.text = get_string(j, c.kind == ControlKind::Image ? "file" : "text", where);
   c.hidden = get_bool(j, "hidden", where);
+  c.condensed = get_bool(j, "condensed", where);
   if (auto it = j.find("at"); it != j.end()) c.at = parse_at(*it, where);
   if (auto it = j.find("align"); it != j.end()) {
     std::string a = it->is_string() ? lower(it->get<std::string>()) : "";

@@ -369,7 +369,8 @@ class Writer {
       units += pf->width[k];
     }
     const double size = f.height;
-    const double w = units * size / 1000.0;
+    const double xs = width_scale(f);  // a face condensed by its recorded width
+    const double w = units * size / 1000.0 * xs;
     double x = op.x, base = op.y + pf->ascent * size / pf->upem;
     if (op.align == Align::Right) x -= w;
     if (op.align == Align::Center) x -= w / 2;
@@ -383,7 +384,9 @@ class Writer {
     color(c, op.color, "rg");
     c += "BT " + pf->name + " ";
     num(c, size);
-    c += "Tf 1 0 0 -1 ";
+    c += "Tf ";
+    num(c, xs);
+    c += "0 0 -1 ";
     num(c, x);
     num(c, base);
     c += "Tm (";

@@ -15,13 +15,47 @@
 
 namespace rt::report {
 
+namespace {
+
+// The runs' own settings on this thread, by printer.
+thread_local std::vector<std::pair<const Printer*, PrintSettings>> tl_runs;
+
+const PrintSettings* run_of(const Printer* p) {
+  for (const auto& [printer, s] : tl_runs)
+    if (printer == p) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
 Printer& Printer::global() {
   static Printer p;
   return p;
 }
 
+void Printer::begin_run(PrintSettings run) {
+  run.device = clip(run.device);
+  run.file = clip(run.file);
+  run.copies = std::clamp(run.copies, 1, 999);
+  for (auto& [printer, s] : tl_runs)
+    if (printer == this) {
+      s = std::move(run);
+      return;
+    }
+  tl_runs.emplace_back(this, std::move(run));
+}
+
+void Printer::end_run() {
+  std::erase_if(tl_runs, [this](const auto& r) { return r.first == this; });
+}
+
+bool Printer::in_run() const {
+  return run_of(this) != nullptr;
+}
+
 std::string Printer::device() const {
-  {
+  if (const PrintSettings* r = run_of(this); r && !r->device.empty()) return r->device;
+  if (!in_run()) {
     std::lock_guard lock(m_);
     if (!s_.device.empty()) return s_.device;
   }
@@ -34,6 +68,7 @@ void Printer::set_device(std::string device) {
 }
 
 int Printer::copies() const {
+  if (const PrintSettings* r = run_of(this)) return r->copies;
   std::lock_guard lock(m_);
   return s_.copies;
 }
@@ -44,6 +79,7 @@ void Printer::set_copies(int n) {
 }
 
 bool Printer::landscape() const {
+  if (const PrintSettings* r = run_of(this)) return r->landscape;
   std::lock_guard lock(m_);
   return s_.landscape;
 }
@@ -54,6 +90,7 @@ void Printer::set_landscape(bool on) {
 }
 
 bool Printer::to_file() const {
+  if (const PrintSettings* r = run_of(this)) return r->to_file;
   std::lock_guard lock(m_);
   return s_.to_file;
 }
@@ -64,6 +101,7 @@ void Printer::set_to_file(bool on) {
 }
 
 std::string Printer::file() const {
+  if (const PrintSettings* r = run_of(this)) return r->file;
   std::lock_guard lock(m_);
   return s_.file;
 }
@@ -75,7 +113,9 @@ void Printer::set_file(std::string path) {
 
 PrintSettings Printer::settings() const {
   PrintSettings s;
-  {
+  if (const PrintSettings* r = run_of(this)) {
+    s = *r;
+  } else {
     std::lock_guard lock(m_);
     s = s_;
   }

@@ -173,7 +173,20 @@ class Painter {
       cairo_clip(cr_);
     }
     set_source(cr_, op.color);
-    if (!glyph_run(f, op)) layout_text(f, op);
+    if (const double xs = width_scale(f); xs != 1.0) {
+      // A face condensed by its recorded width: drawn narrower about its origin.
+      cairo_save(cr_);
+      cairo_translate(cr_, op.x, 0);
+      cairo_scale(cr_, xs, 1.0);
+      WmfOp at_origin = op;
+      at_origin.x = 0;
+      pango_cairo_update_layout(cr_, layout_);
+      if (!glyph_run(f, at_origin)) layout_text(f, at_origin);
+      cairo_restore(cr_);
+      pango_cairo_update_layout(cr_, layout_);
+    } else if (!glyph_run(f, op)) {
+      layout_text(f, op);
+    }
     if (op.clipped) cairo_restore(cr_);
   }
 

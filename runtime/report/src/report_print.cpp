@@ -77,12 +77,23 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
       if (s.empty() || r.w <= 0) return;
       const FontEntry& f = fonts[static_cast<std::size_t>(c.font)];
       const std::string cp = to_cp1252(s);
-      const std::string_view shown = fit_text(f.wmf, cp, r.w, c.align);
-      if (shown.empty()) return;
+      // Nothing a value holds is cut: too wide for its box, it is drawn in the condensed face of
+      // its family, and still too wide, it runs out of the box on the side away from its alignment
+      // (no further than the paper's edge).
+      const WholeText whole = whole_text(f.wmf, cp, r.w);
+      Rect clip{r.x, r.y, r.w, std::max(r.h, f.line_height)};
+      if (whole.overflows) {
+        clip.w = whole.width + 1;
+        if (c.align == Align::Right) clip.x = r.right() - clip.w;
+        if (c.align == Align::Center) clip.x = r.x + (r.w - clip.w) / 2;
+        const int left = std::max(0, clip.x), right = std::min(page_w, clip.right());
+        clip.x = left;
+        clip.w = std::max(0, right - left);
+      }
       const int ax = c.align == Align::Left ? r.x : c.align == Align::Right ? r.right() : r.x + r.w / 2;
-      writer.set_font(f.wmf);
+      writer.set_font(whole.font);
       writer.set_text_color(f.font.color);
-      writer.text(ax, r.y, c.align, Rect{r.x, r.y, r.w, std::max(r.h, f.line_height)}, shown);
+      writer.text(ax, r.y, c.align, clip, cp);
       return;
     }
     case ControlKind::Image:

@@ -170,6 +170,7 @@ class Reader {
         if (need(18)) {
           WmfFont f;
           f.height = std::max(1, size(std::abs(s16(p, 0)), false));
+          f.width = s16(p, 2) == 0 ? 0 : std::max(1, size(std::abs(s16(p, 2)), true));
           f.weight = s16(p, 8);
           f.italic = p[10] != 0;
           f.underline = p[11] != 0;

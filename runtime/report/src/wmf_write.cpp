@@ -121,7 +121,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
       fonts_.emplace_back(pending_font_, obj);
       begin_record(kCreateFontIndirect, 50);
       put16(-pending_font_.height);  // negative: the em height, not the cell height
-      put16(0);
+      put16(pending_font_.width);    // 0: the face's own widths
       put16(0);
       put16(0);
       put16(pending_font_.weight);

@@ -53,14 +53,14 @@ const rt::RecordLayout& QCPR_Record::layout() {
   return l;
 }
 
-rt::SharedQueue<QCL_Record> GLO_QCL;
+rt::WindowQueue<QCL_Record> GLO_QCL;
 
 const rt::Key<QCL_Record>& qcl_order() {
   static const rt::Key<QCL_Record> key{rt::desc(&QCL_Record::ORD_CNS), rt::desc(&QCL_Record::ORD_CLASIFICA)};
   return key;
 }
-rt::SharedQueue<QCAD_Record> GLO_QCAD;
-rt::SharedQueue<QCPR_Record> GLO_QCPR;
+rt::WindowQueue<QCAD_Record> GLO_QCAD;
+rt::WindowQueue<QCPR_Record> GLO_QCPR;
 
 rt::data::Status driver_pegar(std::string& op) {
   op = GLO_DRIVERPEGAR.get().clip();

@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <barrier>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "rt/global.h"
 #include "rt/queue.h"
 #include "rt/registry.h"
+#include "rt/thread.h"
 
 namespace {
 
@@ -83,6 +87,105 @@ TEST(GlobalsMT, EachThreadSeesItsOwnThreadGlobal) {
   EXPECT_EQ(GLO_MT_ROWS.get(), 5);
 }
 
+rt::Global<rt::CString<21>> GLO_MT_RANGO{"GLO:MT_RANGO"};
+rt::Global<rt::LONG> GLO_MT_ANO{"GLO:MT_ANO"};
+
+// What the threads of one test saw, by name, and a way to wait for one another's steps.
+struct Seen {
+  std::mutex m;
+  std::condition_variable cv;
+  std::map<std::string, std::string> values;
+  void put(const std::string& what, std::string value) {
+    {
+      std::lock_guard lock(m);
+      values[what] = std::move(value);
+    }
+    cv.notify_all();
+  }
+  void wait_for(const std::string& what) {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return values.count(what) > 0; })) << what;
+  }
+  std::string operator[](const std::string& what) {
+    std::lock_guard lock(m);
+    return values[what];
+  }
+};
+
+std::string rango_and_ano() {
+  return GLO_MT_RANGO.get().str() + "/" + std::to_string(GLO_MT_ANO.get());
+}
+
+TEST(GlobalsMT, WindowGlobalsBelongToTheirThreadAndStartFromTheStartersValues) {
+  const rt::GlobalScopeRule rules[] = {{"glo:mt_rango", rt::GlobalScope::Window},
+                                       {"GLO:MT_ANO", rt::GlobalScope::Window}};
+  rt::set_global_scopes(rules);
+  ASSERT_EQ(rt::global_scope("GLO:MT_RANGO"), rt::GlobalScope::Window);
+  ASSERT_EQ(rt::global_scope("GLO:MT_DESDE"), rt::GlobalScope::Process);
+  EXPECT_FALSE(rt::global_scope("GLO:MT_ACUMULADO"));  // a ThreadGlobal is no Global
+  rt::Variable* rango = rt::Registry::global().find("GLO:MT_RANGO");
+
+  // This thread was not started by the runtime: it holds the values the started threads inherit.
+  GLO_MT_RANGO = "0001-0003";
+  GLO_MT_ANO = 2024;
+  Seen seen;
+  // Window A changes its own values, starts a report thread R, and changes them again while R
+  // runs; window B, started from here, edits through the bound name while A's report reads.
+  ASSERT_TRUE(rt::start_thread([&] {
+    seen.put("A at start", rango_and_ano());
+    rango->set_text("0001-0005");
+    GLO_MT_ANO.update([](rt::LONG& y) { y -= 1; });
+    ASSERT_TRUE(rt::start_thread([&] {
+      seen.put("R at start", rango_and_ano());
+      seen.wait_for("A changed again");
+      seen.wait_for("B changed");
+      seen.put("R later", rango_and_ano());
+      GLO_MT_RANGO = "R";
+    }));
+    GLO_MT_RANGO = "0001-0009";
+    seen.put("A changed again", "");
+    seen.wait_for("R later");
+    seen.put("A at end", rango_and_ano());
+  }));
+  seen.wait_for("A changed again");
+  ASSERT_TRUE(rt::start_thread([&] {
+    seen.put("B at start", rango_and_ano());
+    rango->set_text("0020-0021");
+    GLO_MT_ANO = 2030;
+    seen.put("B changed", rango_and_ano());
+  }));
+  ASSERT_TRUE(rt::wait_for_threads(30000));
+  // A thread started after the main thread changed its values starts from the new ones.
+  GLO_MT_ANO = 2025;
+  ASSERT_TRUE(rt::start_thread([&] { seen.put("C at start", rango_and_ano()); }));
+  ASSERT_TRUE(rt::wait_for_threads(30000));
+
+  const std::pair<const char*, const char*> expected[] = {
+      {"A at start", "0001-0003/2024"}, {"R at start", "0001-0005/2023"}, {"R later", "0001-0005/2023"},
+      {"A at end", "0001-0009/2023"},   {"B at start", "0001-0003/2024"}, {"B changed", "0020-0021/2030"},
+      {"C at start", "0001-0003/2025"}};
+  for (const auto& [what, value] : expected) EXPECT_EQ(seen[what], value) << what;
+  EXPECT_EQ(rango->text(), "0001-0003");
+}
+
+TEST(GlobalsMT, ManyWindowsAtOnceEachKeepTheirOwnValue) {
+  const rt::GlobalScopeRule rules[] = {{"GLO:MT_RANGO", rt::GlobalScope::Window}};
+  rt::set_global_scopes(rules);
+  GLO_MT_RANGO = "inicio";
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t)
+    ASSERT_TRUE(rt::start_thread([&, t] {
+      if (GLO_MT_RANGO.get().str() != "inicio") ++wrong;
+      for (int r = 0; r < kRounds; ++r) {
+        GLO_MT_RANGO = value_of(t, r);
+        if (GLO_MT_RANGO.get().str() != rt::CString<21>(value_of(t, r)).str()) ++wrong;
+      }
+    }));
+  ASSERT_TRUE(rt::wait_for_threads(60000));
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(GLO_MT_RANGO.get().str(), "inicio");
+}
+
 struct Monthly {
   using Self = Monthly;
   rt::String<20> CAMPOT;
@@ -98,6 +201,47 @@ struct Monthly {
     return l;
   }
 };
+
+TEST(GlobalsMT, AWindowQueueIsEachWindowsOwnFromItsStartersRows) {
+  static rt::WindowQueue<Monthly> QCL;
+  auto add = [](const char* campot) {
+    QCL.with([&](rt::Queue<Monthly>& q) {
+      q.clear();
+      q.buffer.CAMPOT = campot;
+      q.add();
+    });
+  };
+  auto rows = [] {
+    return QCL.with([](const rt::Queue<Monthly>& q) {
+      std::string out;
+      for (const auto& r : q.rows()) out += rt::clip(r.CAMPOT.view()) + ";";
+      return out;
+    });
+  };
+  add("AREA1");
+  std::string a_start, a_end, b_start;
+  Seen seen;
+  ASSERT_TRUE(rt::start_thread([&] {
+    a_start = rows();
+    add("AREA2");  // this window's own classification
+    seen.put("A added", "");
+    seen.wait_for("B done");
+    a_end = rows();
+  }));
+  seen.wait_for("A added");
+  ASSERT_TRUE(rt::start_thread([&] {
+    b_start = rows();
+    QCL.free();
+    add("AREA9");
+    seen.put("B done", "");
+  }));
+  ASSERT_TRUE(rt::wait_for_threads(30000));
+  EXPECT_EQ(a_start, "AREA1;");
+  EXPECT_EQ(a_end, "AREA1;AREA2;");
+  EXPECT_EQ(b_start, "AREA1;");
+  EXPECT_EQ(rows(), "AREA1;");
+  QCL.free();
+}
 
 TEST(GlobalsMT, SharedQueueAccumulatesFromManyThreads) {
   // The monthly statistics step (look up by key, add or sum and put back) as one locked step.

@@ -136,34 +136,92 @@ TEST(Fonts, FacesMapToTheFacesThisSystemHas) {
   EXPECT_GT(text_width(page_font(arial), "MMMM"), text_width(page_font(arial), "iiii"));
 }
 
-TEST_F(Engine, TextWiderThanItsControlIsCutAtItsEdge) {
-  ASSERT_TRUE(open());
-  vars.set("GLO:APENMB", "RODRIGUEZ DE LA CONCEPCION MARIA FERNANDA");
-  vars.set("LOC:DEVENGA", "123456789012");  // wider than its 1000 of width
-  ASSERT_TRUE(rpt.print("?DETAIL1"));
-  ASSERT_TRUE(rpt.finish());
-  WmfPage p = page(1);
-  const WmfOp* name = text_op(p, "RODRIGUEZ");
-  ASSERT_NE(name, nullptr);
-  const WmfFont& f = p.fonts[static_cast<std::size_t>(name->font)];
-  EXPECT_LT(name->text.size(), std::string("RODRIGUEZ DE LA CONCEPCION MARIA FERNANDA").size());
-  EXPECT_LE(text_width(f, to_cp1252(name->text)), 2500.0);
-  EXPECT_EQ(name->clip, (Rect{375, 1625, 2500, 177}));
-  // A right-aligned number keeps its right end, at the control's right edge.
-  const WmfOp* amount = nullptr;
-  for (auto& op : p.ops)
-    if (op.kind == WmfOp::Kind::Text && op.clip.x == 375 + 3000) amount = &op;
-  ASSERT_NE(amount, nullptr);
-  EXPECT_EQ(amount->align, Align::Right);
-  EXPECT_EQ(amount->x, 375 + 4000);
-  EXPECT_LE(text_width(f, amount->text), 1000.0);
-  EXPECT_EQ(std::string("123456789012").substr(12 - amount->text.size()), amount->text);
-  // Painted, nothing of the name reaches past its edge into the amount's room.
-  const std::string png = dir.file("page.png");
-  ASSERT_TRUE(write_png(rpt.pages().file(1), png, 200));
-  auto px = [](int thousandths) { return thousandths * 200 / 1000; };
-  EXPECT_GT(test::dark_pixels(png, px(375), px(1625), px(375 + 2500), px(1625 + 177)), 100);
-  EXPECT_EQ(test::dark_pixels(png, px(375 + 2500) + 1, px(1600), px(375 + 3000) - 2, px(1625 + 200)), 0);
+// A value too wide for its box is never cut: it is drawn in the condensed face of its family, and
+// when even that is too wide it runs out of the box on the side away from its alignment.
+TEST(WholeValues, CondensedFirstThenOutOfTheBoxAwayFromTheAlignment) {
+  const struct Case {
+    const char* face;
+    const char* align;
+    const char* picture;
+    const char* value;
+    int width;
+    const char* drawn_face;  // the face the page file records
+    bool scaled;             // drawn at a recorded width (a family without a narrow face)
+    int clip_x, clip_w;      // relative to the box; -1: as wide as the text, out of the box
+  } cases[] = {
+      {"Arial", "right", "n-11", "1234567", 1000, "Arial", false, 0, 1000},  // fits as it is
+      {"Arial", "right", "n-11", "11567338068", 600, "Arial Narrow", false, 0, 600},
+      {"Arial", "right", "n-11", "-9999999999", 300, "Arial Narrow", false, -1, -1},
+      {"Arial", "left", "s35", "Hernández Rodríguez María Guadalupe", 1000, "Arial Narrow", false, -1, -1},
+      {"Tahoma", "center", "s35", "Hernández Rodríguez María Guadalupe", 1000, "Arial Narrow", false, -1, -1},
+      {"Draft 12cpi", "right", "n-13", "-999999999999", 1000, "Courier New", true, 0, 1000},
+      {"Courier New", "right", "n-9.2", "-264033.50", 300, "Courier New", true, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + c.align + " " + c.value);
+    const std::string json = std::string(R"({"at": [375, 1625, 7813, 8729], "font": {"face": ")") + c.face +
+                             R"(", "size": 8}, "bands": [{"kind": "detail", "name": "?D", "controls": [
+        {"type": "string", "use": "LOC:V", "picture": ")" + c.picture + R"(", "align": ")" + c.align +
+                             R"(", "at": [3000, 0, )" + std::to_string(c.width) + R"(, 177]}]}]})";
+    ReportLayout layout;
+    ASSERT_TRUE(parse_report(json, layout));
+    test::Vars vars;
+    vars.add("LOC:V", std::string(c.picture)[0] == 's' ? "text" : "decimal");
+    vars.set("LOC:V", c.value);
+    test::ScratchDir dir;
+    Report rpt;
+    ReportOptions o;
+    o.page_folder = dir.path();
+    ASSERT_TRUE(rpt.open(layout, vars.bindings(), o));
+    ASSERT_TRUE(rpt.print("?D"));
+    ASSERT_TRUE(rpt.finish());
+    WmfPage p;
+    ASSERT_TRUE(read_wmf_file(rpt.pages().file(1), p));
+    ASSERT_EQ(p.texts(), std::vector<std::string>{c.value});
+    const WmfOp& op = p.ops[0];
+    const WmfFont& f = p.fonts[static_cast<std::size_t>(op.font)];
+    EXPECT_EQ(f.face, c.drawn_face);
+    EXPECT_EQ(f.width > 0, c.scaled);
+    const int box_x = 375 + 3000, box_right = box_x + c.width;
+    const double drawn = text_width(f, to_cp1252(c.value));
+    if (c.clip_w > 0) {
+      EXPECT_EQ(op.clip.x, box_x + c.clip_x);
+      EXPECT_EQ(op.clip.w, c.clip_w);
+      EXPECT_LE(drawn, c.width + 0.5);
+      // Painted at the width it was measured at, on the preview and in the PDF: ink inside the
+      // text's own extent, none beside it.
+      const std::string png = dir.file("page.png"), pdf = dir.file("fit.pdf"), raster = dir.file("fit");
+      ASSERT_TRUE(write_png(rpt.pages().file(1), png, 200));
+      ASSERT_TRUE(write_pdf(rpt.pages().files(), pdf));
+      ASSERT_EQ(test::run_command("pdftoppm -png -r 200 -singlefile '" + pdf + "' '" + raster + "'"), 0);
+      auto px = [](double thousandths) { return static_cast<int>(thousandths * 200 / 1000); };
+      const double from = std::string(c.align) == "right" ? box_right - drawn : box_x;
+      for (const std::string& image : {png, raster + ".png"}) {
+        SCOPED_TRACE(image);
+        EXPECT_GT(test::dark_pixels(image, px(from), px(1625), px(from + drawn), px(1625 + 177)), 20);
+        EXPECT_EQ(test::dark_pixels(image, px(from + drawn) + 2, px(1600), px(box_right + 500), px(1625 + 200)), 0);
+        EXPECT_EQ(test::dark_pixels(image, px(box_x - 500), px(1600), px(from) - 2, px(1625 + 200)), 0);
+      }
+    } else {
+      // Out of the box, whole, on the side away from the alignment.
+      EXPECT_GT(drawn, c.width);
+      EXPECT_GE(op.clip.w, drawn);
+      const std::string align = c.align;
+      if (align == "right") {
+        EXPECT_EQ(op.clip.right(), box_right);
+      } else if (align == "left") {
+        EXPECT_EQ(op.clip.x, box_x);
+      } else {
+        EXPECT_NEAR(op.clip.x + op.clip.w / 2.0, box_x + c.width / 2.0, 1.0);
+      }
+    }
+    // The PDF holds the whole value as its text.
+    const std::string pdf = dir.file("p.pdf");
+    ASSERT_TRUE(write_pdf(rpt.pages().files(), pdf));
+    std::string text;
+    ASSERT_EQ(test::run_command("pdftotext -layout '" + pdf + "' - 2>/dev/null", &text), 0);
+    EXPECT_NE(text.find(c.value), std::string::npos) << text;
+  }
 }
 
 TEST_F(Engine, LogoReplacedOnlyByAnImageThatCanBeRead) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "rt/registry.h"
+#include "rt/text.h"
+#include "zelk/global_scopes.h"
 
 namespace zelk {
 namespace {
@@ -31,6 +35,22 @@ TEST(ModuleGlobals, AreKnownByNameWithoutRegardToCase) {
   EXPECT_TRUE(v->set_text("01"));
   EXPECT_EQ(GLO_PRD_H.get().str(), "01");
   GLO_PRD_H = "";
+}
+
+TEST(ModuleGlobals, OneTableDecidesEveryGlobalOfTheModuleAndItsLibraries) {
+  std::set<std::string> decided;
+  for (const GlobalDecision& d : global_decisions()) {
+    EXPECT_TRUE(decided.insert(rt::upper(d.name)).second) << d.name << " is decided twice";
+    EXPECT_EQ(rt::global_scope(d.name), d.scope) << d.name;
+  }
+  for (const std::string& name : rt::Registry::global().names()) {
+    const std::string key = rt::upper(name);
+    if ((key.rfind("GLO:", 0) == 0 || key.rfind("KEP:", 0) == 0) && rt::global_scope(name)) {
+      EXPECT_TRUE(decided.count(key)) << name << " is not in the table of zelk/shell/src/global_scopes.cpp";
+    }
+  }
+  EXPECT_EQ(rt::global_scope("GLO:DESDE"), rt::GlobalScope::Window);
+  EXPECT_EQ(rt::global_scope("KEP:USUARIO"), rt::GlobalScope::Process);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 //     1 | Area | ACU.AREA
 //   expect linefile:            (also printed, pagelist, export, messages, clipboard, pages,
 //     2024,01,...               response, files; $OUT stands for the output folder)
+//   expect pdf:                 ("Disco": the preview prints; each line's words, in order, on
+//     Total General  11567338068   one line of the PDF's text)
 #pragma once
 
 #include <map>

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "kep55/kep55.h"
 #include "kep55/rights.h"
@@ -27,6 +29,28 @@ std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> out;
   std::ifstream in(path);
   for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The text of a PDF, as pdftotext lays it out.
+std::vector<std::string> pdf_lines(const std::string& pdf) {
+  std::vector<std::string> out;
+  const std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    ::pclose(p);
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+  }
   return out;
 }
 
@@ -109,6 +133,8 @@ void ReportCases::run_case(const ReportCase& c) {
         .type("?Archivo", out + "/export")
         .press("?Exportar");
   }
+  // "Disco" prints into its file when the preview says print.
+  if (c.expect.count("pdf")) s.preview(c.procedure).print();
   for (const auto& a : c.answers) s.on_message(a.contains, a.button);
   install(s);
   rt::GLOBALRESPONSE = 0;
@@ -132,6 +158,20 @@ void ReportCases::run_case(const ReportCase& c) {
     for (auto& l : zelktest::page_lines(out + name, c.printed_top)) printed.push_back(l);
   }
   check("printed", printed);
+  if (auto it = c.expect.find("pdf"); it != c.expect.end()) {
+    // Each expected line's words, in order, on one line of the PDF's text.
+    const std::vector<std::string> pdf = pdf_lines(out + "/B");
+    EXPECT_FALSE(pdf.empty()) << c.file << ": no PDF text in " << out << "/B";
+    for (const std::string& want : it->second) {
+      const std::vector<std::string> w = words(want);
+      bool found = false;
+      for (const std::string& l : pdf) {
+        const std::vector<std::string> have = words(l);
+        found = found || std::search(have.begin(), have.end(), w.begin(), w.end()) != have.end();
+      }
+      EXPECT_TRUE(found) << c.file << ": expect pdf: \"" << want << "\" is not in the PDF";
+    }
+  }
   const std::string svg_dir = dir->file("svg");  // wmf2svg leaves the logo beside its input
   fs::create_directories(svg_dir);
   for (const auto& img : images) {  // every page image opens in another program

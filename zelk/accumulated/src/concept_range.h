@@ -85,8 +85,8 @@ class ConceptRangeReport : public StandardReport {
     const std::string concepts =
         " SELECT * FROM CPT  WHERE  CPT.CONCEPTO  >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " and " +
         " CPT.CONCEPTO <= " + pasko::FNSQLFMT(GLO_CPT_H.get().view());
-    if (!RunSql(vord55::Access_CPT, concepts, {RefusalText::Statement, true, {}})) return;
-    while (!Stopped() && vord55::Access_CPT.next() == rt::data::Step::Row) {
+    if (!RunSql(vord55::Access_CPT, concepts, {RefusalText::Statement, true, {}, true})) return;
+    while (!Stopped() && NextRow(vord55::Access_CPT) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (!ConceptRows(p)) return;
     }

@@ -65,10 +65,12 @@ class ACU610RR final : public WithSummaryQueue<QLOC_t> {
     const std::string concepts =
         " SELECT * FROM CPT  WHERE  CPT.CONCEPTO >= " + pasko::FNSQLFMT(GLO_DESDE.get().view()) + " and " +
         " CPT.CONCEPTO <= " + pasko::FNSQLFMT(GLO_HASTA.get().view()) + " ORDER BY CPT.CONCEPTO";
-    if (!RunSql(Access_CPT, concepts, refused)) return;
+    SqlOptions concept_rows = refused;
+    concept_rows.drives_progress = true;
+    if (!RunSql(Access_CPT, concepts, concept_rows)) return;
     std::string p;
     if (!concat_operator(p)) return;
-    while (!Stopped() && Access_CPT.next() == rt::data::Step::Row) {
+    while (!Stopped() && NextRow(Access_CPT) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (!ConceptRows(p)) return;
     }

@@ -101,8 +101,8 @@ class ACU650RR final : public ConceptRangeReport {
       rt::ui::stop_box(st.text + " " + st.driver_text);
       return;
     }
-    if (!RunSql(Access_ACU, statement(p), {RefusalText::Table, true, "ACU"})) return;
-    while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
+    if (!RunSql(Access_ACU, statement(p), {RefusalText::Table, true, "ACU", true})) return;
+    while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (in_kind.excludes(ACU.CONCEPTO.view())) continue;
       Access_EMP.clear();

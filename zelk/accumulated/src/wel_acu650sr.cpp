@@ -94,8 +94,8 @@ class ACU650SR final : public ConceptRangeReport {
     const std::string concepts =
         " SELECT * FROM CPT  WHERE  CPT.CONCEPTO  >= " + pasko::FNSQLFMT(GLO_CPT_D.get().view()) + " and " +
         " CPT.CONCEPTO <= " + pasko::FNSQLFMT(GLO_CPT_H.get().view());
-    if (!RunSql(Access_CPT, concepts, {RefusalText::Statement, true, {}})) return;
-    while (!Stopped() && Access_CPT.next() == rt::data::Step::Row) {
+    if (!RunSql(Access_CPT, concepts, {RefusalText::Statement, true, {}, true})) return;
+    while (!Stopped() && NextRow(Access_CPT) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (!ConceptRows(p)) return;
     }

@@ -167,9 +167,10 @@ void EmployeeGroupingReport::ReportDataLoop() {
     rt::ui::stop_box(refusal_text(st, text, {RefusalText::Table, true, "ACU"}) + " " + text);
     return;
   }
+  FollowProgress(Access_ACU, text);
   const std::string last_period = GLO_ANO_H.get().str() + GLO_MES_H.get().str() + GLO_PRD_H.get().str();
   rt::data::Step step;
-  while (!Stopped() && (step = Access_ACU.next()) == rt::data::Step::Row) {
+  while (!Stopped() && (step = NextRow(Access_ACU)) == rt::data::Step::Row) {
     if (!ProgressYield(200)) return;
     if (SkipsRowsAfterLastPeriod() && ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() > last_period)
       continue;

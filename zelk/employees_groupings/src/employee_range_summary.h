@@ -106,7 +106,7 @@ class EmployeeRangeSummary : public EmployeeRangeReport {
       if (!ProgressYield()) return going = false;
       EmployeeSalary();
       return going = EmployeeRows(p);
-    });
+    }, this);
     if (!st && going) {
       const std::string text = rt::clip(employees_);
       rt::ui::set_clipboard(text);

@@ -151,9 +151,9 @@ class GroupingReport : public StandardReport {
     std::string p;
     if (!concat_operator(p)) return;
     statement_ = SelectionStatement(p);
-    if (!RunSql(Access_ACU, statement_, {RefusalText::Table, true, "ACU"})) return;
+    if (!RunSql(Access_ACU, statement_, {RefusalText::Table, true, "ACU", true})) return;
     const std::string last = LastPeriodText();
-    while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
+    while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield(200)) return;
       if (RowPeriodText() > last) continue;
       RowPeriod();

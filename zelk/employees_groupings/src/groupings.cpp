@@ -100,7 +100,8 @@ rt::REAL ComputeHourlySalary(std::string_view tipo_integral) {
   return HourlySalary(HSL.SALARIO, TNM.HRS_DIA, TNM.DIVISOR, HSL.PORCENTAJE, tipo_integral);
 }
 
-rt::data::Status EmployeeRangeLoop(std::string& scratch, const std::function<bool()>& per_employee) {
+rt::data::Status EmployeeRangeLoop(std::string& scratch, const std::function<bool()>& per_employee,
+                                   StandardReport* report) {
   using namespace vord55;
   using pasko::FNSQLFMT;
   scratch = " SELECT * FROM EMP  WHERE  EMP.TIPO_NOM   = " + FNSQLFMT(GLO_TIPO_NOM.get().view()) + " and " +
@@ -108,8 +109,9 @@ rt::data::Status EmployeeRangeLoop(std::string& scratch, const std::function<boo
             " EMP.EMPLEADO  >= " + FNSQLFMT(GLO_E_D.get().view()) + " and " +
             " EMP.EMPLEADO <= " + FNSQLFMT(GLO_E_H.get().view()) + " ORDER BY EMP.EMPLEADO";
   if (rt::data::Status st = Access_EMP.set_sql(scratch); !st) return st;
+  if (report) report->FollowProgress(Access_EMP, scratch);
   rt::data::Step step;
-  while ((step = Access_EMP.next()) == rt::data::Step::Row)
+  while ((step = report ? report->NextRow(Access_EMP) : Access_EMP.next()) == rt::data::Step::Row)
     if (!per_employee()) return {};
   if (step == rt::data::Step::Error)
     return rt::data::Status::error(Access_EMP.error_code(), Access_EMP.driver_error_text());

@@ -86,8 +86,8 @@ class ACU630R final : public EmployeeRangeDetailReport {
     std::string p;
     if (!concat_operator(p)) return;
     BuildStatement(p);
-    if (!RunSql(Access_WQBS, statement, {RefusalText::Table, true, "WDUM ACU"})) return;
-    while (!Stopped() && Access_WQBS.next() == rt::data::Step::Row) {
+    if (!RunSql(Access_WQBS, statement, {RefusalText::Table, true, "WDUM ACU", true})) return;
+    while (!Stopped() && NextRow(Access_WQBS) == rt::data::Step::Row) {
       if (!ProgressYield(500)) return;
       StoreColumns();
       if (rt::upper(LOC_LastEmp.clip()) != rt::upper(ACU.EMPLEADO.clip())) {

@@ -58,7 +58,7 @@ class ACU631R final : public EmployeeRangeDetailReport {
       if (!ProgressYield(kYieldEvery)) return false;
       EmployeeSalary();
       return ReportDataLoop(p);
-    });
+    }, this);
     if (!st) {
       const std::string text = rt::clip(employees_);
       rt::ui::set_clipboard(text);

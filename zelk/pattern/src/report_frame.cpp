@@ -1,5 +1,6 @@
 #include "zelk/report_frame.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -137,6 +138,8 @@ rt::BYTE StandardReport::Run() {
   faults_ = OutputFaults(std::string(ProcedureKey()));
   export_ = ExportQueues{};
   yield_count_ = 0;
+  progress_file_ = nullptr;
+  progress_rows_ = progress_done_ = 0;
 
   struct Reset {
     StandardReport& r;
@@ -177,7 +180,30 @@ bool StandardReport::ProgressYield(int threshold) {
 }
 
 bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, const SqlOptions& opt) {
-  return run_sql(file, statement, opt);
+  if (!run_sql(file, statement, opt)) return false;
+  if (opt.drives_progress) FollowProgress(file, statement);
+  return true;
+}
+
+void StandardReport::FollowProgress(rt::data::File& file, std::string_view statement) {
+  progress_file_ = &file;
+  progress_rows_ = count_rows(statement);
+  progress_done_ = 0;
+}
+
+rt::data::Step StandardReport::NextRow(rt::data::File& file) {
+  const rt::data::Step step = file.next();
+  if (step != rt::data::Step::Row) return step;
+  if (&file == progress_file_ && progress_rows_ > 0 && runner_) {
+    ++progress_done_;
+    // The rows are the current record's share of the walk (all of it for a one-pass report).
+    const rt::ProcessClass& walk = runner_->Processor;
+    const long records = std::max(walk.RecordsToProcess(), 1L);
+    const long record = std::clamp(walk.RecordsRead(), 1L, records);
+    const double done = (record - 1 + std::min(1.0, double(progress_done_) / progress_rows_)) / records;
+    runner_->Processor.SetProgress(std::min(99, std::max(walk.Percent(), static_cast<int>(done * 100))));
+  }
+  return step;
 }
 
 rt::data::TextFile& StandardReport::ASC4() {

@@ -71,16 +71,17 @@ ReportRunner::~ReportRunner() {
   restore_printer();
 }
 
-// The printer switched for "Disco" goes back on every way out of the report, so that the next
-// report, whatever its destination, prints where the user's printer is.
+// The printer switched for "Disco" is this run's own, on its thread: another report printing
+// meanwhile (a preview left open in another window) prints where the user's printer is, and the
+// switch ends on every way out of the report.
 void ReportRunner::restore_printer() {
   if (!printer_switched_) return;
   printer_switched_ = false;
-  // The whole setting as it was: KEP:SAVPRINTER holds only 30 characters of the device name.
   rt::report::Printer& p = rt::report::Printer::global();
-  p.set_device(printer_before_.device);
-  p.set_to_file(printer_before_.to_file);
-  p.set_file(printer_before_.file);
+  if (printer_before_run_)
+    p.begin_run(*printer_before_run_);
+  else
+    p.end_run();
 }
 
 int ReportRunner::Init() {
@@ -102,12 +103,14 @@ int ReportRunner::Init() {
 
   if (current_output_target() == OutputTarget::Disco) {  // 8
     rt::report::Printer& p = rt::report::Printer::global();
-    printer_before_ = p.settings();
+    rt::report::PrintSettings run = p.settings();
+    if (p.in_run()) printer_before_run_ = run;  // a report called from a report's run
     kep55::KEP_SAVPRINTER = p.device();
     printer_switched_ = true;
-    p.set_device(kep55::KEP_GENPRINT.get().str());
-    p.set_to_file(true);
-    p.set_file(disk_print_file_name());
+    run.device = kep55::KEP_GENPRINT.get().str();
+    run.to_file = true;
+    run.file = disk_print_file_name();
+    p.begin_run(std::move(run));
   }
   SetCopies(kep55::KEP_NCOPIAS.get());  // 9
   rt::GLOBALREQUEST = 0;                // 10

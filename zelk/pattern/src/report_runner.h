@@ -2,6 +2,8 @@
 // process over the report's view, and the preview with "Exportacion".
 #pragma once
 
+#include <optional>
+
 #include "rt/print_preview.h"
 #include "rt/process.h"
 #include "rt/report/printer.h"
@@ -67,7 +69,7 @@ class ReportRunner : public rt::ReportManager {
   bool has_stepper_ = false;
   bool printer_switched_ = false;
   bool line_file_open_ = false;  // the LineFile is being written
-  rt::report::PrintSettings printer_before_;
+  std::optional<rt::report::PrintSettings> printer_before_run_;  // the calling run's own
 };
 
 }  // namespace zelk

@@ -1,5 +1,7 @@
 #include "zelk/report_sql.h"
 
+#include "rt/data/connection.h"
+#include "rt/data/sql_text.h"
 #include "rt/text.h"
 #include "rt/ui/display.h"
 
@@ -28,6 +30,17 @@ bool run_sql(rt::data::File& file, std::string_view statement, const SqlOptions&
   if (opt.copy_to_clipboard) rt::ui::set_clipboard(text);
   rt::ui::stop_box(refusal_text(st, text, opt));
   return false;
+}
+
+long count_rows(std::string_view statement) {
+  std::string sql;
+  if (!rt::data::prepare_statement_text(rt::clip(statement), sql).ok()) return -1;
+  rt::data::Status st;
+  auto conn = rt::data::thread_connection(st);
+  if (!conn) return -1;
+  auto cur = conn->prepare("SELECT COUNT(*) FROM (" + sql + ") counted_rows", st);
+  if (!cur || cur->step() != rt::data::Step::Row) return -1;
+  return static_cast<long>(cur->column_int(0));
 }
 
 }  // namespace zelk

@@ -177,10 +177,10 @@ void AccumulatedReport::EmployeeLoop(const SqlOptions& rows_refused, const std::
       " EMP.CLASE_NOM  = " + pasko::FNSQLFMT(GLO_CLASE_NOM.get().view()) + " and " +
       " EMP.EMPLEADO  >= " + pasko::FNSQLFMT(GLO_DESDE.get().view()) + " and " +
       " EMP.EMPLEADO <= " + pasko::FNSQLFMT(GLO_HASTA.get().view()) + " ORDER BY EMP.EMPLEADO";
-  if (!RunSql(Access_EMP, employees, {RefusalText::Statement, true, {}})) return;
+  if (!RunSql(Access_EMP, employees, {RefusalText::Statement, true, {}, true})) return;
   std::string p;
   if (!concat_operator(p)) return;
-  while (!Stopped() && Access_EMP.next() == rt::data::Step::Row) {
+  while (!Stopped() && NextRow(Access_EMP) == rt::data::Step::Row) {
     if (!ProgressYield()) return;
     GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
     const std::string rows =

@@ -9,6 +9,7 @@
 #include "rumda/rumda.h"
 #include "telvin/telvin.h"
 #include "vord55/vord55.h"
+#include "zelk/global_scopes.h"
 #include "zelk/globals.h"
 
 namespace zelk {
@@ -57,6 +58,7 @@ rt::ErrorStatusClass& ThreadErrorStatus() {
 
 void DllGlobalInit() {
   if (services_ptr.load()) return;
+  apply_global_decisions();
   clear_module_data();
   // ThreadInit and ThreadTerm: every thread's error status is made when it starts and destroyed
   // when it ends.

@@ -121,7 +121,7 @@ class ReportManager : public WindowManager {
   // Hands the page files over: they stay on disk with whoever keeps the set.
   report::PageSet TakePages();
   // The preview at the zoom setting; true when its answer says print. Without pages the user is
-  // told so and nothing is shown.
+  // told so and nothing is shown. The progress window closes, at 100%, before the preview opens.
   bool ShowPreview();
   // Prints the queue's pages with the process printer's settings and the run's copies.
   report::Status ReleasePages();

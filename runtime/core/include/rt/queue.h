@@ -17,7 +17,8 @@
 //
 // Keep keys in statics: a key is cheap to use but not to build.
 //
-// A queue belongs to one thread. A queue shared by all threads is a SharedQueue, used through with().
+// A queue belongs to one thread. A queue shared by all threads is a SharedQueue, used through with();
+// one each window has its own copy of is a WindowQueue.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +37,10 @@
 #include <utility>
 #include <vector>
 
+#include <cstdint>
+#include <map>
+
+#include "rt/global.h"
 #include "rt/record.h"
 
 namespace rt {
@@ -384,6 +389,61 @@ class SharedQueue {
   // Recursive, so a step may call a helper that takes the same queue again.
   mutable std::recursive_mutex m_;
   Queue<R> q_;
+};
+
+// A queue each window has its own copy of, as a window global (rt/global.h): a thread the runtime
+// starts takes a copy of its starter's rows and buffer; a thread it did not start works on the
+// process-wide copy. Used through with(), like a SharedQueue.
+template <class R>
+class WindowQueue final : public detail::Inherited {
+ public:
+  WindowQueue() { join_inheritance(); }
+  ~WindowQueue() { leave_inheritance(); }
+  WindowQueue(const WindowQueue&) = delete;
+  WindowQueue& operator=(const WindowQueue&) = delete;
+
+  template <class F>
+  decltype(auto) with(F&& f) {
+    std::lock_guard lock(m_);
+    return std::forward<F>(f)(mine());
+  }
+  template <class F>
+  decltype(auto) with(F&& f) const {
+    std::lock_guard lock(m_);
+    return std::forward<F>(f)(static_cast<const Queue<R>&>(mine()));
+  }
+  std::size_t records() const {
+    std::lock_guard lock(m_);
+    return mine().records();
+  }
+  void free() {
+    std::lock_guard lock(m_);
+    mine().free();
+  }
+
+  void inherit(std::uint64_t from, std::uint64_t to) override {
+    if (to == 0) return;
+    std::lock_guard lock(m_);
+    Queue<R> copy = of(from);
+    of(to) = std::move(copy);
+  }
+  void forget(std::uint64_t thread) override {
+    std::lock_guard lock(m_);
+    copies_.erase(thread);
+  }
+
+ private:
+  Queue<R>& mine() const { return of(detail::window_thread()); }
+  Queue<R>& of(std::uint64_t thread) const {
+    if (thread == 0) return q_;
+    auto it = copies_.find(thread);
+    if (it == copies_.end()) it = copies_.emplace(thread, q_).first;
+    return it->second;
+  }
+
+  mutable std::recursive_mutex m_;
+  mutable Queue<R> q_;
+  mutable std::map<std::uint64_t, Queue<R>> copies_;  // nodes stay put while others come and go
 };
 
 }  // namespace rt

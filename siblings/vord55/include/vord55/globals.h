@@ -1,5 +1,6 @@
-// The globals of VORD55. Parameter and user-context globals are one process-wide copy (every
-// access under a lock); what a running procedure keeps for itself is per thread.
+// The globals of VORD55. The module's table (zelk/global_scopes.h) decides each Global: parameters
+// belong to the window's thread, the user context is one process-wide copy. What a running
+// procedure keeps for itself is per thread.
 #pragma once
 
 #include "rt/data/status.h"
@@ -88,12 +89,14 @@ struct QCPR_Record {
   rt::LONG F_FIN = 0;
   static const rt::RecordLayout& layout();
 };
-extern rt::SharedQueue<QCL_Record> GLO_QCL;
+// The classification, grouping and calendar queues a window fills for its reports: each window's
+// own, as its parameter globals.
+extern rt::WindowQueue<QCL_Record> GLO_QCL;
 // The order of GLO:QCL: QCL:ORD_CNS from the highest number down, then QCL:ORD_CLASIFICA in
 // descending order of its characters' codes. Kept here, beside the queue that remembers it.
 const rt::Key<QCL_Record>& qcl_order();
-extern rt::SharedQueue<QCAD_Record> GLO_QCAD;
-extern rt::SharedQueue<QCPR_Record> GLO_QCPR;
+extern rt::WindowQueue<QCAD_Record> GLO_QCAD;
+extern rt::WindowQueue<QCPR_Record> GLO_QCPR;
 
 // GLO:DRIVERPEGAR with trailing blanks removed, when it is the database's concatenation operator;
 // otherwise an error naming the refused value (the statement must not be built).

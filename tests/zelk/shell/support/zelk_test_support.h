@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "kep55/rights.h"
@@ -13,6 +16,35 @@
 #include "vord55/fixture.h"
 
 namespace zelktest {
+
+// Holds the first thread that reaches it until another lets it go: a test stops one window or
+// report at a chosen moment while another runs. Later threads pass.
+class Gate {
+ public:
+  void pass_first() {
+    std::unique_lock lock(m_);
+    if (held_) return;
+    held_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return released_; });
+  }
+  bool wait_held() {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
+  }
+  void release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool held_ = false, released_ = false;
+};
 
 class TempDir {
  public:

@@ -113,7 +113,9 @@ std::string DestinationCadDatabase();
 // and class between the two codes, in code order. The statement is built in `scratch`, the
 // report's own buffer (kept there for the caller's stop box and clipboard when refused). For each
 // employee the EMP buffer holds the row and `per_employee` runs (the report computes the salary
-// per hour and walks the employee's rows there); it returns false to end the walk early.
-rt::data::Status EmployeeRangeLoop(std::string& scratch, const std::function<bool()>& per_employee);
+// per hour and walks the employee's rows there); it returns false to end the walk early. The
+// report given follows the employees with its progress.
+rt::data::Status EmployeeRangeLoop(std::string& scratch, const std::function<bool()>& per_employee,
+                                   StandardReport* report = nullptr);
 
 }  // namespace zelk

@@ -66,6 +66,9 @@ ReportDriver OnePassDriver();
 // Its filter text (built with the SQL literal of "RPT:LOGO").
 std::string one_pass_filter();
 
+// The number of the first image control of a report layout module (0: none).
+int logo_control(std::string_view module);
+
 // The filter of the view over TNM that drives a report once per payroll-type row.
 // `compact` gives " TNM:TIPO_NOM= ..." (one report writes it so), else " TNM:TIPO_NOM = ...".
 std::string PayrollTypeFilter(std::string_view tipo_nom, bool compact);
@@ -92,6 +95,14 @@ class StandardReport {
   virtual std::string_view ProcedureName() const = 0;  // "WEL:ACU610R"
   virtual std::string_view Module() const = 0;         // "ZELK008"
 
+  // The statement loop the run's progress follows (a report driven by one pass, or whose view
+  // gives few records): its rows are counted once it is set (RunSql with drives_progress, or
+  // FollowProgress after setting it otherwise), and each row NextRow reads from it moves the
+  // thermometer within the current record's share of the run.
+  void FollowProgress(rt::data::File& file, std::string_view statement);
+  // The file's next row (as File::next), counted when the file is the one progress follows.
+  rt::data::Step NextRow(rt::data::File& file);
+
  protected:
   // Locals the layout names (LOC:...).
   virtual void BindLocals(rt::Bindings& vars) { (void)vars; }
@@ -113,8 +124,9 @@ class StandardReport {
   // 2 leaves the record out.
   virtual int ValidateRecord() { return 0; }
   virtual void TakeRecord() = 0;
-  // The page header's logo image control.
-  virtual int LogoControl() const { return 14; }
+  // The page header's logo image control: the first image of the report's layout unless the
+  // report names another.
+  virtual int LogoControl() const { return logo_control(Module()); }
   // A report with export fills its columns and title here; without, the preview has no
   // "Exportacion".
   virtual bool HasExport() const { return false; }
@@ -177,12 +189,12 @@ class StandardReport {
   OutputFaults faults_;
   rt::BYTE rights_sum_ = 0;
   long yield_count_ = 0;
+  rt::data::File* progress_file_ = nullptr;
+  long progress_rows_ = 0, progress_done_ = 0;
 };
 
 // The page geometry line of a report's layout module ("#REPORT,AT(...)...").
 std::string geometry_line(std::string_view module);
-// The number of the first image control of a report's layout (its logo); 0 when it has none.
-int logo_control(std::string_view module);
 
 // A report's files: each relation opened with its related files, then each file put to use; the
 // first failure is the answer.

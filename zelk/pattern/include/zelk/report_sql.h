@@ -23,6 +23,7 @@ struct SqlOptions {
   RefusalText form = RefusalText::Driver;
   bool copy_to_clipboard = false;
   std::string_view table_label;  // for RefusalText::Table ("ACU", "WDUM ACU")
+  bool drives_progress = false;  // the run's progress follows this statement's rows (StandardReport)
 };
 
 std::string refusal_text(const rt::data::Status& st, std::string_view statement, const SqlOptions& opt);
@@ -30,5 +31,8 @@ std::string refusal_text(const rt::data::Status& st, std::string_view statement,
 // Sets the statement (trailing blanks removed) on the file. True when its rows can be read;
 // false after the stop box when the user chose to go on (ending stops the procedure).
 bool run_sql(rt::data::File& file, std::string_view statement, const SqlOptions& opt = {});
+
+// The rows a statement gives, counted by the database; -1 when they cannot be counted.
+long count_rows(std::string_view statement);
 
 }  // namespace zelk

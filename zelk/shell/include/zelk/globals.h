@@ -1,6 +1,8 @@
-// The module's own parameter and scratch globals. Parameter globals are one process-wide copy
-// (a window finds what the last window left); what a running report keeps for itself is per
-// thread, so two reports at once never touch each other's files or texts.
+// The module's own parameter and scratch globals. Parameter globals belong to the window's thread
+// (zelk/global_scopes.h decides each one): a window, its lookups and its reports work on their own
+// copy, taken from the starter's values when the window's thread starts. What a running report
+// keeps for itself is per thread, made blank, so two reports at once never touch each other's
+// files or texts.
 #pragma once
 
 #include <array>

@@ -12,8 +12,9 @@
 
 namespace rt::report {
 
-// "Arial", "Tahoma", "MS Sans Serif" -> "Liberation Sans"; "Courier New", "Draft 12cpi" ->
-// "Liberation Mono"; "Times New Roman" -> "Liberation Serif"; any other face as it is.
+// "Arial", "Tahoma", "MS Sans Serif" -> "Liberation Sans"; "Arial Narrow" -> "Liberation Sans
+// Narrow"; "Courier New", "Draft 12cpi" -> "Liberation Mono"; "Times New Roman" -> "Liberation
+// Serif"; any other face as it is.
 std::string render_family(std::string_view face);
 
 // The font a page file records for a layout font: sizes in points become em heights in
@@ -27,6 +28,26 @@ double text_width(const WmfFont& f, std::string_view cp1252);
 // The part of a text that fits in `width`: its start for left-aligned text, its end for
 // right-aligned text, its middle for centred text.
 std::string_view fit_text(const WmfFont& f, std::string_view cp1252, int width, Align align);
+
+// The condensed face of a font's family: "Arial Narrow" for the sans faces; for the others, which
+// have no narrow face, the face itself drawn at kCondensedScale of its width (a draft printer's
+// condensed pitch: 12 characters to the inch become 17); a condensed font as it is.
+inline constexpr double kCondensedScale = 0.7;
+WmfFont condensed(const WmfFont& f);
+
+// How a value is drawn whole in a box `width` wide: in its own font when it fits, else in the
+// condensed face; `width` is what it takes then (more than the box when even that is too wide:
+// the text runs out of the box on the side away from its alignment).
+struct WholeText {
+  WmfFont font;
+  bool condensed = false;
+  bool overflows = false;
+  int width = 0;  // page units, rounded up
+};
+WholeText whole_text(const WmfFont& f, std::string_view cp1252, int width);
+
+// The horizontal scale a font's recorded width asks for (1 when it records none).
+double width_scale(const WmfFont& f);
 
 // The lines of a text box `width` wide: the text broken between words so that each line fits in
 // the font, measured as the page draws it; a line break in the text starts a new line, and a

@@ -90,6 +90,9 @@ struct Control {
   std::optional<Align> align;  // unset: numbers right, everything else left
   std::optional<Font> font;    // unset: the report's font
   bool hidden = false;
+  // The layout relies on the condensed face for this value's widest text (the engine draws any
+  // value too wide for its box condensed; this says the layout knows, for the layout test).
+  bool condensed = false;
   Total total;
   int line_width = 10;  // lines and box borders
   Color color;          // lines and box borders

@@ -1,9 +1,10 @@
-// The printer: one process-wide setting of device, copies, orientation and print-to-file, as
-// the report procedures switch it ("Disco" prints into a file through another device), and the
-// printing of a run's pages through CUPS or into a PDF file.
+// The printer: one process-wide setting of device, copies, orientation and print-to-file, a run's
+// own setting on its thread ("Disco" prints into a file through another device), and the printing
+// of a run's pages through CUPS or into a PDF file.
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ class Printer {
   void set_file(std::string path);
   PrintSettings settings() const;
   void reset();
+
+  // A run's own printer ("Disco": the generic device into the run's file): from begin_run the
+  // calling thread prints with `run` and reads it back through the getters above, while every
+  // other thread keeps the process-wide setting, which the setters still change; end_run gives
+  // the thread the process-wide setting again (so does the thread's end).
+  void begin_run(PrintSettings run);
+  void end_run();
+  bool in_run() const;
 
  private:
   mutable std::mutex m_;

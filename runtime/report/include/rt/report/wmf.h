@@ -27,6 +27,9 @@ struct WmfFont {
   bool underline = false;
   bool strikeout = false;
   bool fixed_pitch = false;
+  // 0: the face's own widths; else the width of an "x" the text is drawn at (the face scaled
+  // horizontally: a condensed face of a family that has no narrow face of its own).
+  int width = 0;
   friend bool operator==(const WmfFont&, const WmfFont&) = default;
 };
 
