@@ -32,6 +32,10 @@ Status write_demo_rights(rt::data::Connection& c, const DemoRights& demo) {
                            "wel:nom652br", "wel:WinCptCont", "wel:RptCcuCont", "wel:RptCcuContR", "wel:RptCptCont",
                            "wel:RptCptContR", "Zelk:WinCptCVR", "Zelk:RptCptCVR"})
     step(put_rights(c, demo.limited_user, app, proc, view));
+  // The calendars, the generic tables and the equipment inventory with its lists.
+  for (const char* proc : {"Wel:nom601", "wel:nom601r", "Wel:WinRptWAD", "Wel:RptWAD", "Wel:nom602Eqp",
+                           "wel:nom602rEqp", "Wel:EstadoEqp", "Wel:SexoEqp"})
+    step(put_rights(c, demo.limited_user, app, proc, view));
   step(put_rights(c, demo.limited_user, app, "wel:acu610rr", Rights{true, 0, 0, 0, 0}));
 
   struct Rule {

@@ -126,6 +126,7 @@ struct Generator {
   void system_variables();
   void equipment_and_generic_tables();
   void reference_listing_rows();
+  void calendar_listing_rows();
   // demo_classification.cpp
   void classification_tables();
   // demo_definitions.cpp

@@ -445,6 +445,7 @@ rt::data::Status write_demo_database(const std::string& path, int scale, DemoSta
       g.employees_and_history();
       g.equipment_and_generic_tables();
       g.accumulated_values();
+      g.calendar_listing_rows();
     }
     if (st.ok()) st = conn->exec("COMMIT");
     if (st.ok()) st = create_indexes(*conn);

@@ -530,7 +530,7 @@ void Generator::equipment_and_generic_tables() {
                                           "Overol industrial",   "Gafas de protección",  "Protector auditivo",
                                           "Computador portátil", "Teléfono celular",     "Chaleco reflectivo",
                                           "Arnés de altura"};
-  const std::vector<std::string> states = {"Bueno", "Bueno", "Regular", "Dañado"};
+  const std::vector<std::string> states = {"Bueno", "Bueno", "Regular", "Malo"};
   for (int i = 0; i < 40; ++i) {
     e.clear();
     char code[16];
@@ -539,6 +539,10 @@ void Generator::equipment_and_generic_tables() {
     e.rec.DESCRIPCION = items[static_cast<std::size_t>(i) % items.size()];
     e.rec.ESTADO = rng.pick(states);
     e.rec.SEXO = rng.chance(0.5) ? "F" : "M";
+    // Codes the group text must take as they are: unisex, a lower-case m, one outside the list.
+    if (i == 4) e.rec.SEXO = "U";
+    if (i == 5) e.rec.SEXO = "m";
+    if (i == 6) e.rec.SEXO = "X";
     if (!employees.empty() && rng.chance(0.6)) e.rec.EMPLEADO = rng.pick(employees).code;
     e.rec.NRO_ACTIVO = tag("AF-", 10000 + i * 7);
     e.rec.NRO_INV = tag("INV-", 2000 + i);
@@ -578,8 +582,28 @@ void Generator::equipment_and_generic_tables() {
         {"String", "@s40", "Descripción", 0},
         {"Real", "@n6.2", "Porcentaje", 0},
         {"Fecha", "@d6.", "Vigencia", 0}},
-       {{"EG", "Enfermedad general", "66.67", "2024-01-01"},
-        {"AT", "Accidente de trabajo", "100", "2024-01-01"}}},
+       // Dates as day numbers: 81450 is 1 January 2024.
+       {{"EG", "Enfermedad general", "66.67", "81450"},
+        {"AT", "Accidente de trabajo", "100", "81450"}}},
+      // Two keys and five data columns: the fifth data column is the seventh definition.
+      {"TG004",
+       "Escala salarial por nivel",
+       "TABLA GENERICA",
+       {{"String", "@s2", "Nivel", 1},
+        {"String", "@s2", "Grado", 1},
+        {"String", "@s30", "Cargo", 0},
+        {"Long", "@n12", "Salario base", 0},
+        {"Long", "@n3", "Horas semana", 0},
+        {"Fecha", "@d6.", "Vigente desde", 0},
+        {"String", "@s30", "Observación", 0}},
+       {{"01", "A", "Auxiliar", "1300000", "48", "81450", "Ingreso"},
+        {"01", "B", "Auxiliar senior", "1560000", "48", "81450", "Dos años"},
+        {"02", "A", "Analista", "2600000", "44", "81632", "Profesional"}}},
+      {"TG005",
+       "Tabla sin filas",
+       "TABLA GENERICA",
+       {{"String", "@s4", "Código", 1}, {"String", "@s30", "Descripción", 0}},
+       {}},
       {"PP001", "Política de periodicidad mensual", "PERIODICIDAD", {}, {}},
       {"PP002", "Política de periodicidad por periodo", "PERIODICIDAD", {}, {}},
       {"PF001", "Fórmula de nómina estándar", "FORMULA", {}, {}},
@@ -615,6 +639,44 @@ void Generator::equipment_and_generic_tables() {
       }
       w.add();
     }
+  }
+}
+
+// A payroll of another class, with a calendar and no employees, so that the calendar listing's
+// range runs in key order (type, then class); its periods carry concepts 2 and 3 apart, and a
+// variable of 0 beside others.
+void Generator::calendar_listing_rows() {
+  Writer<NOM_Record> n(c, st, stats.rows);
+  n.clear();
+  n.rec.TIPO_NOM = "01";
+  n.rec.CLASE_NOM = "02";
+  n.rec.DESCRIPCION = "Nómina mensual de aprendices";
+  n.rec.CALENDARIO = "C";
+  n.add();
+  Writer<CPR_Record> p(c, st, stats.rows);
+  const char* months[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio"};
+  for (int m = 1; m <= 6; ++m) {
+    p.clear();
+    p.rec.TIPO_NOM = "01";
+    p.rec.CLASE_NOM = "02";
+    p.rec.ANO = "2024";
+    p.rec.MES = tag(m < 10 ? "0" : "", m);
+    p.rec.PERIODO = "01";
+    p.rec.DESCRIPCION = std::string(months[m - 1]) + " 2024";
+    p.rec.MENSAJE = m < 6 ? "Periodo liquidado y cerrado" : "Periodo abierto";
+    p.rec.F_INI = rt::date_from_ymd(2024, m, 1);
+    p.rec.F_FIN = rt::date_from_ymd(2024, m + 1, 1) - 1;
+    p.rec.F_CIERRE_DATE = m < 6 ? p.rec.F_FIN + 2 : 0;
+    p.rec.MES_CONTABLE = p.rec.MES;
+    p.rec.F_CIERRE_TIME = m < 6 ? rt::time_from_hms(18, 30, 0) : 0;
+    p.rec.CON_PER_01 = "30";
+    p.rec.CON_PER_02 = "02";
+    p.rec.CON_PER_03 = "04";
+    p.rec.VAR_PER_01 = 1300000;
+    p.rec.VAR_PER_02 = 0;
+    p.rec.VAR_PER_03 = 47065;
+    p.rec.ESTADO = m < 6 ? "C" : "A";
+    p.add();
   }
 }
 

@@ -157,6 +157,8 @@ TEST_F(ListTest, ScopedListsShowOnlyTheRowsOfTheirPayrollTypeOrCodeTable) {
        3,
        {"Periodo 01/01 de 2024", "Periodo 02/01 de 2024", "Periodo 03/01 de 2024"}},
       {"RUMDA:SLCPLT", &rumda::RUMDA_SLCPLT, [] { GLO_TIPOPLT = "Liquidacion"; }, 0, {"P003"}},
+      // the type in any case: what the generic-table listing lists with UPPER
+      {"RUMDA:SLCPLT", &rumda::RUMDA_SLCPLT, [] { GLO_TIPOPLT = "tabla generica"; }, 0, {"P001", "P002", "P004"}},
       {"RUMDA:SLCPLT", &rumda::RUMDA_SLCPLT, [] {}, 0, {"P001", "P002", "P003", "P004"}},
       {"QUENTO:BRWDTS", &quento::QUENTO_BRWDTS, [] { DTS.INDICE = "Ccosto"; }, 0, {"100", "200", "300"}},
       {"QUENTO:BRWDTX",

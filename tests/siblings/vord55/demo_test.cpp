@@ -54,9 +54,13 @@ TEST_F(DemoDatabase, HoldsAWholePayrollThatAddsUp) {
   EXPECT_TRUE(vord55::check_schema(*conn_).ok());
   EXPECT_EQ(stats_.employees, 300u);
   EXPECT_EQ(number("SELECT COUNT(*) FROM EMP"), 300);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM NOM"), 3);
-  // Two years: monthly, fortnightly and monthly calendars.
-  EXPECT_EQ(number("SELECT COUNT(*) FROM CPR"), 2 * (12 + 24 + 12));
+  // Three payrolls with employees, and one of another class without employees.
+  EXPECT_EQ(number("SELECT COUNT(*) FROM NOM"), 4);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM NOM, EMP WHERE NOM.TIPO_NOM = EMP.TIPO_NOM AND "
+                   "NOM.CLASE_NOM = EMP.CLASE_NOM AND NOM.CLASE_NOM = '02'"),
+            0);
+  // Two years: monthly, fortnightly and monthly calendars; half a year of the fourth payroll.
+  EXPECT_EQ(number("SELECT COUNT(*) FROM CPR"), 2 * (12 + 24 + 12) + 6);
   EXPECT_GE(number("SELECT COUNT(*) FROM CPT"), 60);
   EXPECT_GE(number("SELECT COUNT(*) FROM CPT WHERE TIPO = '1'"), 25);
   EXPECT_GE(number("SELECT COUNT(*) FROM CVR WHERE VARIABLE_ = 'Especie'"), 3);

@@ -70,7 +70,9 @@ const char* kParameters[] = {"GLO:DESDE",     "GLO:HASTA",       "GLO:ANO_D",   
                              "GLO:CCOSTO_H",  "GLO:DET_SUM",     "GLO:ORIGEN_INF",  "GLO:TIPO_INFOR",
                              "GLO:F_D",       "GLO:F_H",         "GLO:TIPODATO",    "GLO:FANTG",
                              "GLO:TIPO_NOM91", "GLO:CLASE_NOM91", "GLO:CLASIFICADO91", "GLO:FILTRADO",
-                             "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR"};
+                             "GLO:ORDEN",     "GLO:TRCINDICECIA", "GLO:ACTIVAEMPRESTRUC", "GLO:CIAUSR",
+                             "GLO:DISPONIBLE", "GLO:TIPO_D",     "GLO:TIPO_H",      "GLO:CLASE_D",
+                             "GLO:CLASE_H",   "GLO:TABGEN_D",    "GLO:TABGEN_H"};
 
 }  // namespace
 

@@ -233,6 +233,9 @@ void DialogManager::ApplyRangeRule(const RangeRule& rule) {
     case RangeRule::When::ToBelow:
       holds = rt::compare_padded(to->text(), from->text()) < 0;
       break;
+    case RangeRule::When::Always:
+      holds = true;
+      break;
   }
   if (holds) copy(rule.copies);
 }

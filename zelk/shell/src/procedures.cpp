@@ -84,11 +84,15 @@ CallResult call_procedure(std::string_view name, std::string_view arg) {
   return CallResult::Done;
 }
 
-CallResult start_procedure(std::string_view name, std::string_view arg) {
+CallResult start_procedure(std::string_view name, std::string_view arg, std::function<void()> prepare) {
   if (!find_procedure(name)) return CallResult::Unknown;
   if (!is_built(name)) return CallResult::NotBuilt;
   std::string n(name), a(arg);
-  if (!rt::start_thread([n, a] { call_procedure(n, a); }, 25000)) return CallResult::Stopped;
+  auto body = [n, a, prepare = std::move(prepare)] {
+    if (prepare) prepare();
+    call_procedure(n, a);
+  };
+  if (!rt::start_thread(std::move(body), 25000)) return CallResult::Stopped;
   return CallResult::Done;
 }
 

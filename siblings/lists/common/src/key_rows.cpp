@@ -61,7 +61,7 @@ bool KeyRowSource::load(const std::vector<std::string>& key) {
 }
 
 // One statement per operation and number of key fields compared, prepared once per connection:
-//   SELECT ... WHERE <fixed fields> = ? AND (<first n free fields>) >= (?, ...) ORDER BY ... LIMIT ?
+//   SELECT ... WHERE <fixed fields> = ? (or UPPER(field) = UPPER(?)) AND (<first n free fields>) >= (?, ...) ORDER BY ... LIMIT ?
 rt::data::Cursor* KeyRowSource::cursor(Op op, std::size_t fields, Status& st) {
   std::shared_ptr<rt::data::Connection> c = rt::data::thread_connection(st);
   if (!c) return nullptr;
@@ -74,7 +74,8 @@ rt::data::Cursor* KeyRowSource::cursor(Op op, std::size_t fields, Status& st) {
   const std::string& label = def_->label();
   auto name = [&](int col) { return label + "." + def_->column_at(static_cast<std::size_t>(col)).name; };
   std::vector<std::string> where;
-  for (int col : fixed_columns_) where.push_back(name(col) + " = ?");
+  for (int col : fixed_columns_)
+    where.push_back(fixed_any_case_ ? "UPPER(" + name(col) + ") = UPPER(?)" : name(col) + " = ?");
   if (fields > 0) {
     std::string cols, params;
     for (std::size_t i = 0; i < fields; ++i) {

@@ -59,6 +59,7 @@ void run_list(const ListSpec& desc) {
     return;
   }
   KeyRowSource source(*desc.table, *desc.key, desc.fixed, std::move(cells), desc.scratch);
+  source.set_fixed_any_case(desc.fixed_any_case);
 
   // Opens at the buffer's record when it exists, else from its first key field on.
   std::vector<std::string> start = start_key(*desc.table, *desc.key, source.fixed().size(), desc.buffer);

@@ -81,7 +81,7 @@ void fill_payroll(vord55::Fixture& db) {
   for (auto [c, d] : {std::pair{"OF1", "Contador"}, {"OF2", "Operario"}, {"OF3", "Secretaria"}})
     add(db, "OFI", {{"OFICIO", c}, {"DESCRIPCION", d}});
   for (auto [c, t] : {std::pair{"P001", "Tabla Generica"},
-                      {"P002", "Tabla Generica"},
+                      {"P002", "TABLA GENERICA"},
                       {"P003", "Liquidacion"},
                       {"P004", "Tabla Generica"}})
     add(db, "PLT", {{"POLITICA", c}, {"DESCRIPCION", std::string("Politica ") + c}, {"TIPO", t}});

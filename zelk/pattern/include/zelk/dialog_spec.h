@@ -65,9 +65,10 @@ struct Preset {
 
 // "To" follows "from": after a "from" entry or its button, the copies are made when the first
 // pair's "to" is blank (ToBlank), compares less than or equal to its "from" (ToNotAbove), or
-// strictly less (ToBelow: an equal "to" stays).
+// strictly less (ToBelow: an equal "to" stays), or every time (Always: a blank "from" blanks "to"
+// too).
 struct RangeRule {
-  enum class When { ToBlank, ToNotAbove, ToBelow };
+  enum class When { ToBlank, ToNotAbove, ToBelow, Always };
   When when = When::ToBlank;
   std::vector<Copy> copies{};
 };

@@ -58,10 +58,11 @@ extern Global<CString<21>> GLO_AGRUP_CPT_H;
 extern Global<LONG> GLO_F_D;
 extern Global<LONG> GLO_F_H;
 // Calendar listing, generic tables, equipment.
-extern Global<CString<3>> GLO_TIPO_D;
-extern Global<CString<3>> GLO_TIPO_H;
-extern Global<CString<3>> GLO_CLASE_D;
-extern Global<CString<3>> GLO_CLASE_H;
+// A payroll range holds whole payroll codes (four characters), so none is cut and compared wrongly.
+extern Global<CString<5>> GLO_TIPO_D;
+extern Global<CString<5>> GLO_TIPO_H;
+extern Global<CString<5>> GLO_CLASE_D;
+extern Global<CString<5>> GLO_CLASE_H;
 extern Global<CString<9>> GLO_TABGEN_D;
 extern Global<CString<9>> GLO_TABGEN_H;
 extern Global<CString<2>> GLO_DISPONIBLE;

@@ -43,8 +43,10 @@ enum class CallResult { Done, Unknown, NotBuilt, Stopped };
 // Runs the procedure on the calling thread, as a window calls its report. A runtime stop inside
 // it ends the procedure and is reported, never passed on.
 CallResult call_procedure(std::string_view name, std::string_view arg = {});
-// Starts the procedure on a new thread (stack of 25000 bytes asked) and does not wait.
-CallResult start_procedure(std::string_view name, std::string_view arg = {});
+// Starts the procedure on a new thread (stack of 25000 bytes asked) and does not wait. `prepare`,
+// when given, runs first on the new thread: what the starter hands the procedure for that run.
+CallResult start_procedure(std::string_view name, std::string_view arg = {},
+                           std::function<void()> prepare = {});
 
 // What the user is told when a procedure that the menu or a window names is not in this build.
 std::string not_built_text(std::string_view name);

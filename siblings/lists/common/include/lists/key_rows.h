@@ -47,6 +47,8 @@ class KeyRowSource : public rt::RowSource {
   const rt::data::TableDef& table() const { return *def_; }
   const std::vector<int>& free_columns() const { return free_; }  // the browse key's columns
   const std::vector<std::string>& fixed() const { return fixed_; }
+  // The fixed values match rows that hold them in any case (before the first read).
+  void set_fixed_any_case(bool on) { fixed_any_case_ = on; }
   // The outcome of the last read; a failure is also handed to the error handler.
   const rt::data::Status& status() const { return status_; }
   void set_error_handler(std::function<void(const rt::data::Status&)> handler) {
@@ -64,6 +66,7 @@ class KeyRowSource : public rt::RowSource {
   const rt::data::TableDef* def_;
   std::vector<int> fixed_columns_, free_;
   std::vector<std::string> fixed_;
+  bool fixed_any_case_ = false;
   std::vector<Cell> cells_;
   void* scratch_;
   std::shared_ptr<rt::data::Connection> conn_;  // the connection the cursors belong to

@@ -31,6 +31,7 @@ struct ListSpec {
   const rt::data::KeyDef* key = nullptr;
   // Values of the key's leading fields that every row shown has (the periods of one payroll).
   std::vector<std::string> fixed;
+  bool fixed_any_case = false;  // the fixed values match rows that hold them in any case
   void* buffer = nullptr;   // the caller's record buffer: start key in, chosen row out
   void* scratch = nullptr;  // a record buffer of the same table that only the list uses
   void (*copy)(void* to, const void* from) = nullptr;  // one whole record
@@ -42,7 +43,7 @@ void run_list(const ListSpec& desc);
 
 template <class R>
 void run_table_list(std::string_view name, std::string_view layout, R& buffer, const rt::data::KeyDef& key,
-                    std::vector<std::string> fixed = {}) {
+                    std::vector<std::string> fixed = {}, bool fixed_any_case = false) {
   R scratch{};
   ListSpec desc;
   desc.name = name;
@@ -50,6 +51,7 @@ void run_table_list(std::string_view name, std::string_view layout, R& buffer, c
   desc.table = &R::table();
   desc.key = &key;
   desc.fixed = std::move(fixed);
+  desc.fixed_any_case = fixed_any_case;
   desc.buffer = &buffer;
   desc.scratch = &scratch;
   desc.copy = [](void* to, const void* from) { *static_cast<R*>(to) = *static_cast<const R*>(from); };
