@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,18 @@ std::string text_field(const json& j, const char* key) {
 int int_field(const json& j, const char* key, int otherwise = 0) {
   auto it = j.find(key);
   return it != j.end() && it->is_number_integer() ? it->get<int>() : otherwise;
+}
+
+// A whole number in the body that no int holds: refused, never cut down to another number.
+bool past_int(const json& j, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer()) continue;
+    if (it->is_number_unsigned() ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                                 : it->get<std::int64_t>() < INT32_MIN || it->get<std::int64_t>() > INT32_MAX)
+      return true;
+  }
+  return false;
 }
 
 std::uint64_t id_field(const json& j, const char* key) {
@@ -408,6 +421,7 @@ json WebDisplay::events_after(std::uint64_t after, std::chrono::milliseconds wai
 
 Outcome WebDisplay::input(const json& r) {
   if (!r.is_object()) return Outcome::fail(400, "se esperaba un objeto");
+  if (past_int(r, {"control", "number", "number2"})) return Outcome::fail(400, "número fuera de rango");
   rt::ui::WindowId id = id_field(r, "window");
   std::string kind = text_field(r, "kind"), control = text_field(r, "control");
   UserInput in;
@@ -468,6 +482,7 @@ Outcome WebDisplay::answer(const json& r) {
 
 Outcome WebDisplay::preview_action(std::uint64_t preview, const json& r) {
   if (!r.is_object()) return Outcome::fail(400, "se esperaba un objeto");
+  if (past_int(r, {"number", "width", "height"})) return Outcome::fail(400, "número fuera de rango");
   static const char* known[] = {"page", "zoom", "viewport", "command", "print", "close"};
   auto job = std::make_shared<PreviewJob>();
   job->action = text_field(r, "action");

@@ -222,6 +222,28 @@ TEST_F(WebPreview, OnlyTheFilesTheRunWroteAreDownloadedAndByIndex) {
   fs::remove(other);
 }
 
+TEST(WebBodies, ANumberNoIntHoldsIsRefusedNotCutDownToAnother) {
+  host::web::WebDisplay display;
+  rt::ui::WindowView view;
+  view.id = 424242;  // shown, with no window thread behind it: what is taken cannot be posted
+  view.controls.resize(2);
+  view.controls[0].number = 1;
+  view.controls[1].number = 2;
+  display.window_opened(view);
+  struct Case {
+    json body;
+    int status;
+  } cases[] = {
+      {{{"window", 424242u}, {"control", 4294967297ULL}, {"kind", "press"}}, 400},  // not control 1
+      {{{"window", 424242u}, {"control", -4294967295LL}, {"kind", "press"}}, 400},
+      {{{"window", 424242u}, {"kind", "resize"}, {"number", 4294967696LL}, {"number2", 300}}, 400},
+      {{{"window", 424242u}, {"control", 1}, {"kind", "press"}}, 409},
+  };
+  for (const Case& c : cases) EXPECT_EQ(display.input(c.body).status, c.status) << c.body.dump();
+  EXPECT_EQ(display.preview_action(1, {{"action", "page"}, {"number", 4294967297ULL}}).status, 400);
+  EXPECT_EQ(display.preview_action(1, {{"action", "page"}, {"number", 2}}).status, 404);
+}
+
 
 // A thread of its own that runs what it is given, one thing at a time, until it is destroyed: a
 // procedure's thread, alive as long as its windows are open.

@@ -151,7 +151,8 @@ struct INIClass::Impl {
   bool save_locked() {
     if (!open) return fail("INI: el archivo no está abierto");
     if (unreadable) return fail(path.string() + ": no se leyó el archivo; no se sobrescribe");
-    std::string text;
+    // A first line that starts with the byte order mark keeps it: a reader takes one mark off.
+    std::string text = !lines.empty() && lines[0].raw.rfind("\xEF\xBB\xBF", 0) == 0 ? "\xEF\xBB\xBF" : "";
     for (auto& l : lines) text += l.raw + "\n";
     fs::path dir = path.parent_path();
     std::string why;

@@ -99,7 +99,8 @@ Picture Picture::parse(std::string_view text) {
       if (i < rest.size() && rest[i] == '.') {
         ++i;
         int d = read_small(rest, i);
-        if (d < 0 || d > kMaxDecimals) return none;
+        // Decimals that leave no place for a digit and the point: no value could ever fit.
+        if (d < 0 || d > kMaxDecimals || (d > 0 && d + 2 > w)) return none;
         p.decimals_ = d;
       }
       if (i < rest.size() && lower_ascii(rest[i]) == 'b') p.blank_zero_ = true, ++i;
@@ -196,16 +197,21 @@ std::string Picture::format_pattern(const NumberDigits& d) const {
   std::string out = pattern_;
   std::size_t k = digits.size();
   std::size_t first_place = std::string::npos, first_shown = std::string::npos;
+  bool shown_zero = false;  // the leftmost place shown is an unused "#"
   for (std::size_t i = out.size(); i-- > 0;) {
     char c = out[i];
     if (c != '<' && c != '#') continue;
     first_place = i;
-    if (k > 0) {
+    const bool used = k > 0;
+    if (used) {
       out[i] = digits[--k];
     } else {
       out[i] = c == '#' ? '0' : ' ';
     }
-    if (out[i] != ' ') first_shown = i;
+    if (out[i] != ' ') {
+      first_shown = i;
+      shown_zero = !used;
+    }
   }
   if (first_place == std::string::npos) return out;
   // Digits beyond the places go in front of them, never lost.
@@ -216,6 +222,8 @@ std::string Picture::format_pattern(const NumberDigits& d) const {
   if (r.negative && first_shown != std::string::npos) {
     if (first_shown > first_place && out[first_shown - 1] == ' ') {
       out[first_shown - 1] = '-';
+    } else if (shown_zero && k == 0) {
+      out[first_shown] = '-';  // as under a zero-filled number, the minus takes a zero's place
     } else {
       out.insert(first_shown, "-");
     }
@@ -285,6 +293,11 @@ std::optional<std::string> Picture::parse_input(std::string_view typed) const {
       return std::string(typed);
     case Kind::Number:
     case Kind::Pattern: {
+      // What the entry shows reads back: a "*" fill in front of the number counts as blanks.
+      std::string shown(typed);
+      for (std::size_t i = 0; fill_ == '*' && i < shown.size() && (shown[i] == '*' || shown[i] == ' '); ++i)
+        shown[i] = ' ';
+      typed = shown;
       if (trim(typed).empty()) return "0";
       auto d = number_digits(typed);
       if (!d) return std::nullopt;
@@ -300,6 +313,12 @@ std::optional<std::string> Picture::parse_input(std::string_view typed) const {
     }
     case Kind::Date: {
       if (trim(typed).empty()) return "0";
+      // A picture that separates with blanks reads back the blanks it shows.
+      std::string parts(trim(typed));
+      if (date_separator_ == ' ')
+        for (char& c : parts)
+          if (c == ' ') c = '/';
+      typed = parts;
       LONG date = date_style_ == 6 ? date_from_dmy(typed) : date_from_ymd_text(typed, date_style_ == 10);
       if (date == kNoDate) return std::nullopt;
       return std::to_string(date);

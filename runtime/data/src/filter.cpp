@@ -1,5 +1,6 @@
 #include "rt/data/filter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "rt/data/sql_text.h"
@@ -172,34 +173,45 @@ class Translator {
   }
   bool is_word(const char* w) const { return peek().kind == Tok::Name && equal_nocase(peek().text, w); }
 
-  // condition := conj { OR conj }
-  bool condition(Expr& e) {
-    if (!conjunction(e)) return false;
-    while (is_word("OR")) {
-      ++pos_;
-      Expr r;
-      if (!conjunction(r) || !as_bool(e) || !as_bool(r)) return false;
-      e.sql = "(" + e.sql + " OR " + r.sql + ")";
-      e.param = -1;
-    }
+  // Parentheses, NOT and functions nest at most this deep: the database's parser has a limit,
+  // and so has the stack of the thread that translates.
+  static constexpr int kMaxNesting = 24;
+  struct Nested {
+    explicit Nested(Translator& t) : t_(t) { ++t_.depth_; }
+    ~Nested() { --t_.depth_; }
+    Translator& t_;
+  };
+  bool too_deep() {
+    if (depth_ <= kMaxNesting) return false;
+    refuse("el filtro anida más de " + std::to_string(kMaxNesting) + " niveles");
     return true;
   }
+
+  // A chain of one operator is written flat, "(a AND b AND c)": nested pairs would stack up in
+  // the database's parser.
+  // condition := conj { OR conj }
+  bool condition(Expr& e) { return chain(e, "OR", &Translator::conjunction); }
   // conj := neg { AND neg }
-  bool conjunction(Expr& e) {
-    if (!negation(e)) return false;
-    while (is_word("AND")) {
+  bool conjunction(Expr& e) { return chain(e, "AND", &Translator::negation); }
+  bool chain(Expr& e, const char* word, bool (Translator::*part)(Expr&)) {
+    if (!(this->*part)(e)) return false;
+    if (!is_word(word)) return true;
+    std::string sql;
+    while (is_word(word)) {
       ++pos_;
       Expr r;
-      if (!negation(r) || !as_bool(e) || !as_bool(r)) return false;
-      e.sql = "(" + e.sql + " AND " + r.sql + ")";
-      e.param = -1;
+      if (!(this->*part)(r) || !as_bool(e) || !as_bool(r)) return false;
+      sql += (sql.empty() ? "(" + e.sql : std::string()) + " " + word + " " + r.sql;
     }
+    e.sql = sql + ")";
+    e.param = -1;
     return true;
   }
   bool negation(Expr& e) {
     if (is_word("NOT") || is_op("~")) {
       ++pos_;
-      if (!negation(e) || !as_bool(e)) return false;
+      Nested nested(*this);
+      if (too_deep() || !negation(e) || !as_bool(e)) return false;
       e.sql = "(NOT " + e.sql + ")";
       e.param = -1;
       return true;
@@ -234,7 +246,9 @@ class Translator {
       if (other.type == Type::Text) return true;
       if (other.param >= 0 && out_.params[other.param].type != ValueType::Text) {
         SqlParam& p = out_.params[other.param];
-        LONG d = static_cast<LONG>(p.type == ValueType::Real ? p.real : static_cast<double>(p.integer));
+        // A number no day number holds is no date, which matches nothing.
+        const double v = p.type == ValueType::Real ? p.real : static_cast<double>(p.integer);
+        const LONG d = v >= 1 && v < 2147483648.0 ? static_cast<LONG>(v) : 0;
         p = d > 0 ? SqlParam::of_text(date_text(d)) : SqlParam{};
         other.type = Type::Date;
         return true;
@@ -249,16 +263,19 @@ class Translator {
   // join := operand { & operand }
   bool join(Expr& e) {
     if (!operand(e)) return false;
+    if (!is_op("&")) return true;
+    const std::string op = dialect_ ? dialect_->concat_operator() : "||";
+    std::string sql;
     while (is_op("&")) {
       ++pos_;
       Expr r;
       if (!operand(r)) return false;
       if (!as_text(e) || !as_text(r)) return false;
-      std::string op = dialect_ ? dialect_->concat_operator() : "||";
-      e.sql = "(" + e.sql + " " + op + " " + r.sql + ")";
-      e.type = Type::Text;
-      e.param = -1;
+      sql += (sql.empty() ? "(" + e.sql : std::string()) + " " + op + " " + r.sql;
     }
+    e.sql = sql + ")";
+    e.type = Type::Text;
+    e.param = -1;
     return true;
   }
   bool as_text(Expr& e) {
@@ -303,7 +320,8 @@ class Translator {
       case Tok::Op:
         if (t.text == "(") {
           ++pos_;
-          if (!condition(e)) return false;
+          Nested nested(*this);
+          if (too_deep() || !condition(e)) return false;
           if (!is_op(")")) return refuse("falta ')'").ok();
           ++pos_;
           return true;
@@ -334,6 +352,8 @@ class Translator {
     std::string fname = upper(peek().text);
     std::string written = peek().text;
     pos_ += 2;  // name and '('
+    Nested nested(*this);
+    if (too_deep()) return false;
     Expr arg;
     if (fname != "UPPER" && fname != "LOWER" && fname != "CLIP" && fname != "FORMAT")
       return refuse("función desconocida '" + written + "'").ok();
@@ -349,7 +369,8 @@ class Translator {
         ok = std::isdigit(static_cast<unsigned char>(p[i])) != 0;
       if (!ok) return refuse("formato no admitido en un filtro '" + pic.text + "'").ok();
       ++pos_;
-      int width = std::stoi(p.substr(3));
+      int width = 0;  // held at 1000, which is out of range: any run of digits reads
+      for (std::size_t i = 3; i < p.size(); ++i) width = std::min(width * 10 + (p[i] - '0'), 1000);
       if (width < 1 || width > 30) return refuse("formato no admitido en un filtro '" + pic.text + "'").ok();
       if (arg.type == Type::Bool) return refuse("FORMAT de una condición").ok();
       e = {dialect_ ? dialect_->zero_fill_sql(arg.sql, width) : arg.sql, Type::Text, -1};
@@ -406,6 +427,7 @@ class Translator {
   SqlCondition& out_;
   std::vector<Token> toks_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
   Status fail_;
 };
 

@@ -317,6 +317,11 @@ void parse_layout(const json& j, ReportLayout& out) {
       if (++n > 1) fail(where, "a report has at most one band of this kind");
     }
 
+    // What the layout places lies on the paper: a band or control off it would print nothing.
+    const int left = band.at.x.value_or(*out.at.x), top = band.at.y.value_or(0);
+    if (left < 0 || left + band.at.w.value_or(*out.at.w) > sheet_w || top < 0 ||
+        top + band.at.h.value_or(0) > sheet_h)
+      fail(where, "the band lies off the paper");
     if (auto c = e.find("controls"); c != e.end()) {
       if (!c->is_array()) fail(where, "\"controls\" must be a list");
       for (auto& cj : *c) {
@@ -324,6 +329,10 @@ void parse_layout(const json& j, ReportLayout& out) {
           fail("REPORT", "more than " + std::to_string(kMaxControls) + " controls");
         std::string cwhere = where + " control " + std::to_string(cx.controls);
         band.controls.push_back(parse_control(cj, cwhere, out.font, cx));
+        const At& a = band.controls.back().at;
+        const int x = left + a.x.value_or(0), y = a.y.value_or(0);
+        if (x < 0 || x + a.w.value_or(0) > sheet_w || y < 0 || top + y + a.h.value_or(0) > sheet_h)
+          fail(cwhere, "the control lies off the paper");
       }
     }
     out.bands.push_back(std::move(band));

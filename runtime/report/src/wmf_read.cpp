@@ -27,6 +27,10 @@ std::string walk(std::span<const std::uint8_t> b, Header& h,
   h.bottom = s16(b, 12);
   h.inch = u16(b, 14);
   if (h.inch == 0 || h.right <= h.left || h.bottom <= h.top) return "the page file's bounding box is empty";
+  // Our pages are at most kMaxPageSide thousandths of an inch a side, which the file's 16-bit
+  // coordinates hold.
+  if ((h.right - h.left) * 1000.0 / h.inch > kMaxPageSide || (h.bottom - h.top) * 1000.0 / h.inch > kMaxPageSide)
+    return "the page file's page is larger than any page";
   const std::size_t m = kPlaceableSize;
   const std::uint16_t type = u16(b, m);
   if ((type != 1 && type != 2) || u16(b, m + 2) != 9) return "the page file's metafile header is damaged";

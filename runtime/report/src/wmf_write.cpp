@@ -15,6 +15,15 @@ std::int16_t coord(int v) {
   return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
 }
 
+// The font as the file holds it: the face in the file's code page, cut to its 31 bytes, and the
+// height within its 16 bits. Fonts written alike are one object, as a reader finds them.
+WmfFont as_written(WmfFont f) {
+  f.face = to_cp1252(f.face);
+  if (f.face.size() > 31) f.face.resize(31);
+  f.height = std::clamp(f.height, 1, 32767);
+  return f;
+}
+
 }  // namespace
 
 void WmfWriter::put16(std::int32_t v) {
@@ -89,7 +98,7 @@ void WmfWriter::select(int object) {
 }
 
 void WmfWriter::set_font(const WmfFont& f) {
-  pending_font_ = f;
+  pending_font_ = as_written(f);
   font_pending_ = true;
 }
 
@@ -125,7 +134,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
       buf_.push_back(0);
       buf_.push_back(pending_font_.fixed_pitch ? 0x31 : 0x22);  // fixed/modern or variable/swiss
       char face[32] = {};
-      std::memcpy(face, pending_font_.face.data(), std::min<std::size_t>(31, pending_font_.face.size()));
+      std::memcpy(face, pending_font_.face.data(), pending_font_.face.size());
       buf_.insert(buf_.end(), face, face + 32);
     }
     if (obj != font_selected_) {
@@ -154,6 +163,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
 }
 
 int WmfWriter::object_for_pen(int width, Color c) {
+  width = std::clamp(width, 0, 32767);  // what the file's 16 bits hold
   const std::uint64_t key =
       (static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(c.colorref());
   for (auto& [k, o] : pens_)

@@ -157,7 +157,8 @@ class Parser {
         d.number = ++last_number_;
         cw = fmt::format("{} control {}", where, d.number);
       }
-      d.name = text(c, "name", cw);
+      // Blanks around a name are not part of it: the code finds controls by the name alone.
+      d.name = clip(trim_left(text(c, "name", cw)));
       if (!d.name.empty() && d.name.front() != '?')
         error(cw, fmt::format("control name \"{}\" must start with \"?\"", d.name));
       d.text = text(c, "text", cw);
@@ -293,6 +294,16 @@ class Parser {
     if (auto c = s.find("controls"); c != s.end()) controls(*c, 0, std::nullopt, w, where);
     name_controls(w, where);
     place_controls(w);
+    // A control placed past the window's size could never be seen or reached. A side given as 0
+    // is left to the frame and bounds nothing.
+    for (const ControlDef& c : w.controls) {
+      if (c.kind == ControlKind::MenuBar || c.kind == ControlKind::Menu || c.kind == ControlKind::Item) continue;
+      const Rect& r = c.rect;
+      if (r.x < 0 || r.y < 0 || (w.rect.w > 0 && r.x + r.w > w.rect.w) || (w.rect.h > 0 && r.y + r.h > w.rect.h))
+        error(fmt::format("{} control {}", where, c.number),
+              fmt::format("lies outside the window ({}, {}, {}, {} in {} x {})", r.x, r.y, r.w, r.h, w.rect.w,
+                          w.rect.h));
+    }
     out.windows.emplace(structure, std::move(w));
   }
 

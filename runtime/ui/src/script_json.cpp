@@ -1,6 +1,8 @@
 // Keys by name, and the headless script in JSON (batch runs read it from a file).
 #include <fmt/format.h>
 
+#include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "rt/text.h"
@@ -65,6 +67,15 @@ std::optional<Script> Script::from_json(std::string_view text, std::string* erro
   json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return fail("the script is not a JSON object");
   Script script;
+  // A whole number an int holds; a larger one is refused, never cut down to another.
+  auto whole = [](const json& v) -> std::optional<int> {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned())
+      return v.get<std::uint64_t>() <= INT_MAX ? std::optional<int>(static_cast<int>(v.get<std::uint64_t>()))
+                                               : std::nullopt;
+    const std::int64_t n = v.get<std::int64_t>();
+    return n >= INT_MIN && n <= INT_MAX ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+  };
   auto str = [](const json& o, const char* k) -> std::optional<std::string> {
     auto it = o.find(k);
     if (it == o.end() || !it->is_string()) return std::nullopt;
@@ -98,8 +109,9 @@ std::optional<Script> Script::from_json(std::string_view text, std::string* erro
           scene.choose(*c3, *txt);
         } else if (auto c4 = str(st, "row")) {
           auto n = st.find("number");
-          if (n == st.end() || !n->is_number_integer()) return fail(at + ": \"row\" needs a \"number\"");
-          scene.choose_row(*c4, n->get<int>());
+          auto row = n == st.end() ? std::nullopt : whole(*n);
+          if (!row) return fail(at + ": \"row\" needs a \"number\"");
+          scene.choose_row(*c4, *row);
         } else if (auto c5 = str(st, "check")) {
           auto on = st.find("on");
           scene.check(*c5, on == st.end() || (on->is_boolean() && on->get<bool>()));
@@ -112,17 +124,17 @@ std::optional<Script> Script::from_json(std::string_view text, std::string* erro
         } else if (st.contains("close")) {
           scene.close();
         } else if (auto r = st.find("resize"); r != st.end()) {
-          if (!r->is_array() || r->size() != 2 || !(*r)[0].is_number_integer() ||
-              !(*r)[1].is_number_integer())
+          if (!r->is_array() || r->size() != 2 || !whole((*r)[0]) || !whole((*r)[1]))
             return fail(at + ": \"resize\" needs [width, height]");
-          scene.resize((*r)[0].get<int>(), (*r)[1].get<int>());
+          scene.resize(*whole((*r)[0]), *whole((*r)[1]));
         } else if (auto a = str(st, "answer")) {
           unsigned b = parse_button(*a);
           if (!b) return fail(at + ": unknown button \"" + *a + "\"");
           scene.answer(b, str(st, "expect").value_or(""));
         } else if (auto t = st.find("ticks"); t != st.end()) {
-          if (!t->is_number_integer() || t->get<int>() < 0) return fail(at + ": \"ticks\" needs a count");
-          scene.ticks(t->get<int>());
+          auto n = whole(*t);
+          if (!n || *n < 0) return fail(at + ": \"ticks\" needs a count");
+          scene.ticks(*n);
         } else if (auto cmd = str(st, "command")) {
           scene.command(*cmd);
         } else if (st.contains("print")) {

@@ -89,6 +89,25 @@ TEST_F(IniTest, RoundTripKeepsCommentsOrderAndCase) {
   EXPECT_EQ(again.sections(), (std::vector<std::string>{"Preview", "Nueva"}));
 }
 
+TEST_F(IniTest, AFirstLineThatStartsWithTheByteOrderMarkKeepsIt) {
+  // A reader takes one mark off the file: a line that starts with one more keeps its own.
+  const std::string mark = "\xEF\xBB\xBF";
+  fs::path file = dir_ / "b.ini";
+  spit(file, mark + mark + "k=1\n[S]\nx=1\n");
+  {
+    rt::INIClass ini;
+    ASSERT_TRUE(ini.Init(file.string()));
+    EXPECT_EQ(ini.read("", mark + "k"), "1");
+    ASSERT_TRUE(ini.write("S", "x", "2"));
+    ASSERT_TRUE(ini.write("", mark + "n", "3"));  // written at the head of the file
+  }
+  rt::INIClass again;
+  ASSERT_TRUE(again.Init(file.string()));
+  EXPECT_EQ(again.read("", mark + "k"), "1");
+  EXPECT_EQ(again.read("", mark + "n"), "3");
+  EXPECT_EQ(again.read("S", "x"), "2");
+}
+
 TEST_F(IniTest, BareNameLivesInTheConfigurationFolderMadePrivate) {
   rt::UserPaths saved = rt::user_paths();
   rt::set_user_paths({dir_ / "cfg" / "zelk", dir_ / "data", dir_ / "out"});

@@ -104,6 +104,9 @@ TEST(Picture, FormatsNumbers) {
       {"pPagina <<<#p", 0, "Pagina    0"},
       {"pPagina <<<#p", -3, "Pagina   -3"},
       {"p###-##p", 1234, "012-34"},
+      {"p#<p", -5, "-5"},  // the minus takes the place of a "#" zero, as under "n02"
+      {"p##<p", -5, "-05"},
+      {"p#<p", -15, "-15"},
       {"PNo. <<P", 5.6, "No.  6"},
       // Unknown pictures show the plain number.
       {"x12", 12.5, "12.5"},
@@ -179,6 +182,10 @@ TEST(Picture, DescribesItself) {
   EXPECT_EQ(Picture::parse("pPagina <<<#p").kind(), Picture::Kind::Pattern);
   EXPECT_EQ(Picture::parse("pPagina <<<#p").width(), 11);
   EXPECT_EQ(Picture::parse("%s%n").kind(), Picture::Kind::None);
+  // Decimals that leave no place for a digit and the point fit no value: not a picture.
+  EXPECT_EQ(Picture::parse("n-9.20").kind(), Picture::Kind::None);
+  EXPECT_EQ(Picture::parse("n3.2").kind(), Picture::Kind::None);
+  EXPECT_EQ(Picture::parse("n4.2").kind(), Picture::Kind::Number);
 }
 
 TEST(Picture, FormatsVariablesByType) {
@@ -239,6 +246,11 @@ TEST(Picture, ReadsWhatTheUserTyped) {
       {"@D12", "20240305", day_text(2024, 3, 5)},
       {"@D12", "2024030", std::nullopt},
       {"@D10", "2024/03/05", day_text(2024, 3, 5)},
+      {"d6_", "05 03 2024", day_text(2024, 3, 5)},  // what a blank-separated date shows
+      {"d10_", " 2024 03 05 ", day_text(2024, 3, 5)},
+      {"d6.", "05 03 2024", std::nullopt},
+      {"n*8.2", "****3.14", "3.14"},  // what a "*"-filled number shows
+      {"n*8.2", "3*14", std::nullopt},
       {"t4.", "14:05:09", std::to_string(rt::time_from_hms(14, 5, 9))},
       {"t4.", "8:30", std::to_string(rt::time_from_hms(8, 30, 0))},
       {"t4.", "25:00", std::nullopt},

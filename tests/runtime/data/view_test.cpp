@@ -61,11 +61,13 @@ TEST_F(ViewTest, FiltersTranslateAndSelectTheRightRows) {
       {"PER:CLAVE = ''", {"P03"}},
       {"PER:CLAVE > ''", {"P01", "P02", "P04"}},
       {"FORMAT(PER:EDAD, @N03) = '031'", {"P01"}},
+      {"FORMAT(PER:EDAD, @N0003) = '031'", {"P01"}},
       {"FORMAT(Tst:Mes, @N02) & PER:GRUPO = '05A'", {"P01", "P03"}},  // a bound name zero-filled too
       {"CLIP(PER:GRUPO) & '-' = 'B-'", {"P02"}},
       {"PER:NOM = 'Gómez Luis'", {"P02"}},  // an alias of NOMBRE
       {"PER:EDAD = '45'", {"P02"}},         // text against a number compares as numbers
       {"PER:F_ALTA >= '2020-01-01'", {"P01", "P04"}},
+      {"PER:F_ALTA >= 88888888888", {}},  // a number no day number holds is no date
   };
   for (const Case& c : cases) {
     View v(fper);
@@ -85,6 +87,7 @@ TEST_F(ViewTest, RefusedFiltersNameTheirText) {
       "PER:CODIGO = 'x' ; DROP TABLE PER",
       "PER:CODIGO = \"x\"",
       "FORMAT(PER:EDAD, @s20) = 'x'",
+      "FORMAT(PER:EDAD, @N0222222222222222222222) = 'x'",  // a width past any int
       "PER:CODIGO = 'x' AND",
       "(PER:CODIGO = 'x'",
   };
@@ -101,6 +104,34 @@ TEST_F(ViewTest, RefusedFiltersNameTheirText) {
   v.set_filter(std::string("PER:CODIGO = 'a\0b'", 19));
   EXPECT_EQ(v.open().code, kInvalidFilter);
   EXPECT_EQ(fper.records(), 4);
+}
+
+TEST_F(ViewTest, LongChainsRunAndDeepNestingIsRefused) {
+  // A selection of many ranges is a long chain of AND; the database parses it flat.
+  std::string ands = "PER:CODIGO >= 'P02'", ors = "PER:CODIGO = 'P01'", joined = "PER:CODIGO";
+  for (int i = 0; i < 150; ++i) {
+    ands += " AND PER:CODIGO <= 'P03'";
+    ors += " OR PER:CODIGO = 'P04'";
+  }
+  for (int i = 0; i < 60; ++i) joined += " & ''";
+  auto nested = [](int n) { return std::string(n, '(') + "NOT PER:CODIGO <> 'P01'" + std::string(n, ')'); };
+  struct Case {
+    std::string filter;
+    Codes rows;
+  } cases[] = {{ands, {"P02", "P03"}}, {ors, {"P01", "P04"}}, {joined + " = 'P03'", {"P03"}}, {nested(20), {"P01"}}};
+  for (const Case& c : cases) {
+    View v(fper);
+    v.set_filter(c.filter);
+    v.set_order("PER:CODIGO");
+    EXPECT_EQ(walk(v), c.rows) << c.filter.substr(0, 60);
+  }
+  for (const std::string& deep : {nested(30), nested(4000), "UPPER(" + nested(24) + ")"}) {
+    View v(fper);
+    v.set_filter(deep);
+    Status st = v.open();
+    EXPECT_EQ(st.code, kInvalidFilter) << deep.substr(0, 60);
+    EXPECT_NE(st.driver_text.find("anida más de 24 niveles"), std::string::npos) << st.driver_text.substr(0, 80);
+  }
 }
 
 TEST_F(ViewTest, HostileBoundValuesStayValues) {

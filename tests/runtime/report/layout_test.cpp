@@ -126,6 +126,20 @@ TEST(ReportLayout, RefusesWhatItCannotPrint) {
       {"at of three parts", report_with("", R"({"kind":"detail","at":[1,2,3]})"), "[x, y, width, height]"},
       {"image without file", report_with("", R"({"kind":"detail","controls":[{"type":"image"}]})"),
        "needs \"file\""},
+      // the page area is 375..8188 of a letter sheet 8500 wide, 11000 long
+      {"control past the paper's edge",
+       report_with("", R"({"kind":"detail","controls":[{"type":"string","use":"X","at":[0,0,22000,180]}]})"),
+       "control 1: the control lies off the paper"},
+      {"control left of the paper",
+       report_with("", R"({"kind":"detail","controls":[{"type":"line","at":[-400,0,10,0]}]})"),
+       "the control lies off the paper"},
+      {"control above its band",
+       report_with("", R"({"kind":"detail","controls":[{"type":"box","at":[0,-10,10,10]}]})"),
+       "the control lies off the paper"},
+      {"footer below the paper", report_with("", R"({"kind":"page_footer","at":[375,10900,7813,200]})"),
+       "the band lies off the paper"},
+      {"band wider than the paper", report_with("", R"({"kind":"detail","at":[100,null,8500,200]})"),
+       "the band lies off the paper"},
   };
   for (const Case& c : cases) {
     ReportLayout l;

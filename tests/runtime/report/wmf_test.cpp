@@ -105,6 +105,59 @@ TEST(PageFile, WhatIsWrittenReadsBack) {
   EXPECT_EQ(p.dibs[0].bytes[45], 0xFF);
 }
 
+TEST(PageFile, AFontReadsBackAsItWasWritten) {
+  // The face is stored in the file's code page; a height past the file's range is held at it.
+  for (const WmfFont& f : {WmfFont{"Señal Ñandú", 111, 700, false, false, false, false},
+                           WmfFont{"Arial", 40000, 400, false, false, false, false}}) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    w.set_font(f);
+    w.text(100, 100, Align::Left, Rect{100, 100, 1000, 150}, "x");
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    ASSERT_EQ(p.fonts.size(), 1u);
+    EXPECT_EQ(p.fonts[0].face, f.face);
+    EXPECT_EQ(p.fonts[0].height, std::min(f.height, 32767));
+  }
+}
+
+TEST(PageFile, FontsWrittenAlikeAreOneFontOfTheFile) {
+  // Faces that differ only where the code page has no character, or past the 31 bytes a face
+  // holds, and heights past the file's range: as two fonts, a page read and written again changed.
+  const std::string long_face(40, 'C');
+  const WmfFont pairs[][2] = {
+      {{"Aria\u4e00", 111, 400, false, false, false, false},
+       {"Aria\u4e01", 111, 400, false, false, false, false}},
+      {{long_face + "x", 111, 400, false, false, false, false},
+       {long_face + "y", 111, 400, false, false, false, false}},
+      {{"Arial", 40000, 400, false, false, false, false}, {"Arial", 50000, 400, false, false, false, false}},
+  };
+  for (const auto& pair : pairs) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    for (const WmfFont& f : pair) {
+      w.set_font(f);
+      w.text(100, 100, Align::Left, Rect{100, 100, 1000, 150}, "x");
+    }
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    EXPECT_EQ(p.fonts.size(), 1u) << pair[0].face;
+  }
+}
+
+TEST(PageFile, APenPastTheFilesRangeIsHeldAtIt) {
+  // Written as it came, 40000 read back as another width, and a page written again changed.
+  for (int width : {12, 32767, 40000}) {
+    WmfWriter w;
+    w.begin(8500, 11000);
+    w.line(100, 100, 2000, 100, width, Color{});
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    ASSERT_EQ(p.ops.size(), 1u);
+    EXPECT_EQ(p.ops[0].pen_width, std::min(width, 32767)) << width;
+  }
+}
+
 TEST(PageFile, DamagedFilesAreRefusedNotOverread) {
   const auto good = sample_page();
   struct Case {
@@ -130,6 +183,16 @@ TEST(PageFile, DamagedFilesAreRefusedNotOverread) {
   auto zero = good;
   zero[40] = zero[41] = zero[42] = zero[43] = 0;
   cases.push_back({"record of no size", zero});
+  auto wide = good;  // 40000 thousandths of an inch: no page of ours, and none the writer can hold
+  wide[14] = 0xF4;   // 500 units per inch, 20000 units across
+  wide[15] = 0x01;
+  wide[10] = 0x20;
+  wide[11] = 0x4E;
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(wide[i] | (wide[i + 1] << 8));
+  wide[20] = static_cast<std::uint8_t>(sum & 0xFF);
+  wide[21] = static_cast<std::uint8_t>(sum >> 8);
+  cases.push_back({"page larger than any page", wide});
   for (auto& c : cases) {
     WmfPage p;
     Status s = read_wmf(c.bytes, p);
@@ -177,7 +240,8 @@ TEST_F(Stamp, APageNotedByItsWriterIsNumberedWhereTheWriterSaid) {
   const auto bytes = sample_page(&places);
   ASSERT_EQ(places.size(), 1u);
   const std::string f = dir.file("noted.wmf");
-  std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  std::ofstream(f, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   note_page_count_places(f, places, bytes.size());
   int n = -1;
   ASSERT_TRUE(stamp_page_numbers(f, 2, 7, &n));

@@ -219,7 +219,11 @@ TEST(HeadlessScript, ReadsTheJsonFormAndRefusesMalformedOnes) {
                           R"({"scenes": [{"window": "x", "steps": [{"jump": 1}]}]})",
                           R"({"scenes": [{"window": "x", "steps": [{"key": "F13"}]}]})",
                           R"({"scenes": [{"window": "x", "steps": [{"type": "?A"}]}]})",
-                          R"({"messages": [{"contains": "x", "answer": "Maybe"}]})"}) {
+                          R"({"messages": [{"contains": "x", "answer": "Maybe"}]})",
+                          // numbers no int holds are refused, never cut down to another
+                          R"({"scenes": [{"window": "x", "steps": [{"row": "?L", "number": 4294967298}]}]})",
+                          R"({"scenes": [{"window": "x", "steps": [{"resize": [400, -4294967000]}]}]})",
+                          R"({"scenes": [{"window": "x", "steps": [{"ticks": 4294967297}]}]})"}) {
     SCOPED_TRACE(bad);
     error.clear();
     EXPECT_FALSE(rt::ui::Script::from_json(bad, &error));

@@ -81,6 +81,14 @@ TEST(LayoutParse, RefusesWhatItCannotUse) {
       {"unknown structure", R"({"module":"T1","structures":{"FORM":{}}})", "unknown structure"},
       {"no module", R"({"structures":{"WINDOW":{}}})", "names no module"},
       {"not JSON", "{\"module\": ", "not valid JSON"},
+      {"control past the window's width",
+       window_json(R"({"kind":"button","text":"A","at":[882,46,44,16]})", R"(, "at": [0, 0, 188, 74])"),
+       "lies outside the window"},
+      {"control past the window's height",
+       window_json(R"({"kind":"prompt","text":"A","at":[4,70,40,10]})", R"(, "at": [0, 0, 188, 74])"),
+       "lies outside the window"},
+      {"control above the window", window_json(R"({"kind":"prompt","text":"A","at":[4,-3,40,10]})"),
+       "lies outside the window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,6 +107,15 @@ TEST(LayoutParse, DerivedNamesNumberTheirRepeatsAndKeepExplicitOnes) {
   EXPECT_EQ(w.control(2)->name, "?GLO:ANO_D");
   EXPECT_EQ(w.control(3)->name, "?glo:ano_d:2");
   EXPECT_EQ(w.control(4)->name, "?GLO:ANO_D:3");
+}
+
+TEST(LayoutParse, AGivenNameIsFoundWithoutTheBlanksAroundIt) {
+  auto p = parse_layout(window_json(R"({"kind":"button","name":"  ?Informe Conceptos   ","text":"A"})"), "t.json");
+  ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+  const auto& w = *p.layout->window("WINDOW");
+  EXPECT_EQ(w.control(1)->name, "?Informe Conceptos");
+  EXPECT_EQ(w.number("?Informe Conceptos"), 1);
+  EXPECT_EQ(w.number("?INFORME CONCEPTOS  "), 1);
 }
 
 TEST(LayoutCheck, UnknownVariablesFailLocalsAndRegisteredOnesPass) {

@@ -93,7 +93,7 @@ class Window {
   Rect rect() const { return rect_; }
 
   // ---- controls, by number (1..count); a number out of range is ignored ----
-  int count() const { return static_cast<int>(states_.size()); }
+  int count() const;
   int number(std::string_view name) const { return def_->number(name); }
   const ControlDef* control(int n) const { return def_->control(n); }
   Variable* variable(int n) const;
@@ -214,6 +214,11 @@ struct Window::State {
   Rect rect;
   std::optional<Picture> picture;
 };
+
+// Defined here, where State is complete (clang instantiates the vector's size() at once).
+inline int Window::count() const {
+  return static_cast<int>(states_.size());
+}
 
 template <class R>
 void Window::show_records(int n, const std::vector<R>& records) {
