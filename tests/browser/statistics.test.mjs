@@ -153,7 +153,10 @@ test("zelk open ZELK:WINRPTACUMMENSUAL: the calendar, the months, one classifica
     await form.waitFor(WAIT);
     await typeAndLeave(d, form, "?QCL:CNS", "1");
     await typeAndLeave(d, form, "?QCL:DESDE", "DIR");
+    // A blank "Hasta" takes "Desde": typing into it before that view arrives would race it.
+    await shows(page, form, {"?QCL:HASTA": "DIR"});
     await typeAndLeave(d, form, "?QCL:HASTA", "SOP");
+    await shows(page, form, {"?QCL:DESDE": "DIR", "?QCL:HASTA": "SOP"});
     await d.control(form, "?BUTTON2").click();
     await form.waitFor({state: "detached"});
     await d.control(selector, "?BUTTON3").click();
