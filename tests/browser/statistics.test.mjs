@@ -36,6 +36,16 @@ async function shows(page, win, values) {
   }
 }
 
+async function notBelow(page, win, name, low) {
+  const deadline = Date.now() + WAIT.timeout;
+  for (;;) {
+    const now = await shown(page, win, name);
+    if (now !== "" && now >= low) return;
+    if (Date.now() > deadline) assert.fail(`${name} shows "${now}", below "${low}"`);
+    await page.waitForTimeout(100);
+  }
+}
+
 async function typeAndLeave(d, win, name, text) {
   const entry = d.input(win, name);
   await entry.fill(text);
@@ -105,7 +115,10 @@ test("zelk open ZELK:WINPROMEDIO: the denominator, the payroll and its periods, 
     await d.control(win, "?CallLookup").click();
     await pick(page, d, "NOM:SLCNOM", "Nómina mensual administrativa");
     await typeAndLeave(d, win, "?GLO:E_D", "10000003");
+    // A last employee below the first takes the first: type it once that view has come back.
+    await notBelow(page, win, "?GLO:E_H", "10000003");
     await typeAndLeave(d, win, "?GLO:E_H", "10000052");
+    await shows(page, win, {"?GLO:E_D": "10000003", "?GLO:E_H": "10000052"});
     await d.control(win, "?CallLookup:2").click();
     await pick(page, d, "NOM:SLCCPR1", "Enero 2023");
     await d.control(win, "?CallLookup:3").click();
