@@ -24,7 +24,7 @@ const char* const kNet = "CASE WHEN T.TIPO = '1' THEN A.VALOR ELSE -A.VALOR END"
 // A LineFile's lines against a query: its first columns are the line's text fields, the rest its
 // number fields, each in the report's order. Fields count from 0; a negative field counts from the
 // line's end (the line ends with ",", so -2 is the last value).
-struct LineSpec {
+struct ExpectedLines {
   std::string sql;
   std::vector<int> texts;
   std::vector<std::pair<int, double>> numbers;  // field, tolerance
@@ -35,23 +35,23 @@ std::string payroll(const char* t) {
   return std::string(" ") + t + ".TIPO_NOM = '01' AND " + t + ".CLASE_NOM = '01'";
 }
 
-std::optional<LineSpec> line_spec(const std::string& id) {
+std::optional<ExpectedLines> expected_lines(const std::string& id) {
   if (id.rfind("610R", 0) == 0)  // "610R-todas": every payroll (GLO:SINNOM 1)
-    return LineSpec{"SELECT A.ANO, A.MES, A.PERIODO, A.CONCEPTO, A.EMPLEADO, A.HORAS, " + std::string(kNet) +
+    return ExpectedLines{"SELECT A.ANO, A.MES, A.PERIODO, A.CONCEPTO, A.EMPLEADO, A.HORAS, " + std::string(kNet) +
                         " FROM ACU A JOIN CPT T ON T.CONCEPTO = A.CONCEPTO WHERE" +
                         (id == "610R-todas" ? std::string(" 1 = 1") : payroll("A")) + kNotInKind +
                         " ORDER BY A.CONCEPTO, A.ANO, A.MES, A.PERIODO, A.EMPLEADO",
                     {0, 1, 2, 6, 8},
                     {{-5, 0.005}, {-2, 0.5}}};
   if (id == "610SR")
-    return LineSpec{"SELECT A.CONCEPTO, SUM(A.HORAS), SUM(" + std::string(kNet) +
+    return ExpectedLines{"SELECT A.CONCEPTO, SUM(A.HORAS), SUM(" + std::string(kNet) +
                         ") FROM ACU A JOIN CPT T ON T.CONCEPTO = A.CONCEPTO JOIN CPR P ON" + payroll("P") +
                         " AND P.ANO = A.ANO AND P.MES = A.MES AND P.PERIODO = A.PERIODO WHERE" + payroll("A") +
                         kNotInKind + " GROUP BY A.CONCEPTO ORDER BY A.CONCEPTO",
                     {0},
                     {{-5, 0.01}, {-2, 1}}};
   if (id == "650R")
-    return LineSpec{"SELECT A.CONCEPTO, A.EMPLEADO, A.ANO, A.MES, A.PERIODO, A.HORAS, " + std::string(kNet) +
+    return ExpectedLines{"SELECT A.CONCEPTO, A.EMPLEADO, A.ANO, A.MES, A.PERIODO, A.HORAS, " + std::string(kNet) +
                         " FROM ACU A JOIN EMP E ON E.EMPLEADO = A.EMPLEADO LEFT JOIN CPT T ON T.CONCEPTO = "
                         "A.CONCEPTO WHERE" +
                         payroll("A") + " AND" + payroll("E") + kNotInKind +
@@ -62,7 +62,7 @@ std::optional<LineSpec> line_spec(const std::string& id) {
     const std::string v =
         "(A.VALOR * (CASE WHEN G.SIGNO = '+' THEN 1 ELSE -1 END) * (CASE WHEN G.PORCENT > 0 THEN G.PORCENT / "
         "100.0 ELSE 1 END))";
-    return LineSpec{"SELECT A.CONCEPTO, A.ANO, A.MES, A.PERIODO, A.HORAS, CASE WHEN T.TIPO = '1' THEN " + v +
+    return ExpectedLines{"SELECT A.CONCEPTO, A.ANO, A.MES, A.PERIODO, A.HORAS, CASE WHEN T.TIPO = '1' THEN " + v +
                         " ELSE -" + v +
                         " END FROM ACU A JOIN CAD G ON G.AGRUPACION = 'DEVS' AND G.CONCEPTO = A.CONCEPTO JOIN CPT "
                         "T ON T.CONCEPTO = A.CONCEPTO WHERE" +
@@ -72,7 +72,7 @@ std::optional<LineSpec> line_spec(const std::string& id) {
                     1};
   }
   if (id.rfind("630R", 0) == 0)
-    return LineSpec{"SELECT A.EMPLEADO, A.CONCEPTO, A.ANO, A.MES, A.PERIODO, " + std::string(kNet) +
+    return ExpectedLines{"SELECT A.EMPLEADO, A.CONCEPTO, A.ANO, A.MES, A.PERIODO, " + std::string(kNet) +
                         " FROM ACU A JOIN CPR P ON P.TIPO_NOM = A.TIPO_NOM AND P.CLASE_NOM = A.CLASE_NOM AND "
                         "P.ANO = A.ANO AND P.MES = A.MES AND P.PERIODO = A.PERIODO JOIN EMP E ON E.EMPLEADO = "
                         "A.EMPLEADO LEFT JOIN CPT T ON T.CONCEPTO = A.CONCEPTO WHERE A.TIPO_NOM = E.TIPO_NOM AND "
@@ -115,12 +115,12 @@ bool configure_database(const std::string& db, std::string& why) {
 }
 
 std::string check_line_file(const std::string& report_id, const fs::path& line_file) {
-  std::optional<LineSpec> spec = line_spec(report_id);
-  if (!spec) return "no check for " + report_id;
+  std::optional<ExpectedLines> expected = expected_lines(report_id);
+  if (!expected) return "no check for " + report_id;
   rt::data::Status st;
   auto c = rt::data::thread_connection(st);
   if (!c) return st.message();
-  auto cur = c->prepare(spec->sql, st);
+  auto cur = c->prepare(expected->sql, st);
   if (!cur) return "the expected rows: " + st.message();
   std::ifstream in(line_file, std::ios::binary);
   if (!in) return "no LineFile " + line_file.string();
@@ -134,13 +134,13 @@ std::string check_line_file(const std::string& report_id, const fs::path& line_f
     if (!std::getline(in, line)) return "the LineFile ends at line " + std::to_string(n) + " of more";
     const auto f = split(line);
     int col = 0;
-    for (int i : spec->texts) {
+    for (int i : expected->texts) {
       const std::string want = clip(cur->column_text(col++));
       if (clip(field(f, i)) != want)
         return "line " + std::to_string(n) + " field " + std::to_string(i) + ": \"" + std::string(field(f, i)) +
                "\", the database says \"" + want + "\": " + line;
     }
-    for (auto [i, tolerance] : spec->numbers) {
+    for (auto [i, tolerance] : expected->numbers) {
       const double want = cur->column_real(col++);
       const std::string got(field(f, i));
       char* end = nullptr;
@@ -152,9 +152,9 @@ std::string check_line_file(const std::string& report_id, const fs::path& line_f
   }
   long extra = 0;
   while (std::getline(in, line)) ++extra;
-  if (extra != spec->closing_lines)
+  if (extra != expected->closing_lines)
     return std::to_string(extra) + " lines after the " + std::to_string(n) + " rows, expected " +
-           std::to_string(spec->closing_lines);
+           std::to_string(expected->closing_lines);
   if (n == 0) return "the database has no rows for the report: nothing was checked";
   return {};
 }
