@@ -1,6 +1,9 @@
 #include "rt/decimal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "rt/number.h"
 
@@ -20,27 +23,61 @@ Units clamp(Units u) {
   return u > kMaxUnits ? kMaxUnits : u < -kMaxUnits ? -kMaxUnits : u;
 }
 
-Units from_digits(const NumberDigits& d, int scale) {
-  NumberDigits r = round_half_away(d, scale);
-  std::string digits = r.whole + r.fraction;
-  std::size_t lead = digits.find_first_not_of('0');
-  if (lead == std::string::npos) return 0;
-  if (digits.size() - lead > static_cast<std::size_t>(kMaxDigits)) return r.negative ? -kMaxUnits : kMaxUnits;
+// A number's digits rounded half away from zero to `scale` decimals, as units; past kMaxDigits
+// the value saturates.
+Units from_parts(const NumberParts& p, int scale) {
   Units u = 0;
-  for (std::size_t i = lead; i < digits.size(); ++i) u = u * 10 + (digits[i] - '0');
-  return r.negative ? -u : u;
+  int significant = 0;
+  auto take = [&](char c) {
+    if (significant == 0 && c == '0') return;
+    ++significant;
+    if (significant <= kMaxDigits) u = u * 10 + (c - '0');
+  };
+  for (char c : p.whole) take(c);
+  const std::size_t keep = static_cast<std::size_t>(std::max(scale, 0));
+  for (std::size_t i = 0; i < keep; ++i) take(i < p.fraction.size() ? p.fraction[i] : '0');
+  if (p.fraction.size() > keep && p.fraction[keep] >= '5') ++u;
+  if (significant > kMaxDigits || u > kMaxUnits) return p.negative ? -kMaxUnits : kMaxUnits;
+  return p.negative ? -u : u;
 }
+
+// The digits of |u|, at least scale + 1 of them, written backwards ending at `end`; returns the
+// first one.
+char* render(Units u, int scale, char* end) {
+  using Wide = unsigned __int128;
+  Wide a = u < 0 ? -static_cast<Wide>(u) : static_cast<Wide>(u);
+  char* p = end;
+  int n = 0;
+  for (; a > UINT64_MAX; a /= 10, ++n) *--p = static_cast<char>('0' + static_cast<int>(a % 10));
+  auto b = static_cast<std::uint64_t>(a);
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(b % 10));
+    b /= 10;
+    ++n;
+  } while (b != 0);
+  for (; n <= scale; ++n) *--p = '0';
+  return p;
+}
+
+// Room for the 39 digits of any 128-bit value, or a zero and 31 decimals.
+constexpr std::size_t kRenderRoom = 48;
 
 }  // namespace
 
 Units from_real(double v, int scale) {
-  return from_digits(number_digits(v), scale);
+  if (!std::isfinite(v)) return 0;
+  // The longest fixed form of a double (the smallest subnormal) has 325 fraction digits.
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (ec != std::errc()) return 0;
+  auto p = number_parts(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+  return p ? from_parts(*p, scale) : 0;
 }
 
 std::optional<Units> from_text(std::string_view s, int scale) {
-  auto d = number_digits(s);
-  if (!d) return std::nullopt;
-  return from_digits(*d, scale);
+  auto p = number_parts(s);
+  if (!p) return std::nullopt;
+  return from_parts(*p, scale);
 }
 
 Units from_integer(long long v, int scale) {
@@ -48,23 +85,36 @@ Units from_integer(long long v, int scale) {
 }
 
 std::string to_text(Units u, int scale, bool all_decimals) {
-  bool negative = u < 0;
-  Units a = negative ? -u : u;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
-    a /= 10;
-  } while (a != 0);
-  const std::size_t s = static_cast<std::size_t>(scale);
-  if (digits.size() <= s) digits.insert(0, s + 1 - digits.size(), '0');
-  std::string whole = digits.substr(0, digits.size() - s);
-  std::string fraction = digits.substr(digits.size() - s);
-  if (!all_decimals) {
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  char buf[kRenderRoom];
+  char* const end = buf + sizeof buf;
+  const char* first = render(u, scale, end);
+  const char* point = end - scale;
+  const char* last = end;
+  if (!all_decimals)
+    while (last > point && last[-1] == '0') --last;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(end - first) + 2);
+  if (u < 0) out += '-';
+  out.append(first, point);
+  if (last > point) {
+    out += '.';
+    out.append(point, last);
   }
-  std::string out = negative ? "-" + whole : whole;
-  if (!fraction.empty()) out += "." + fraction;
   return out;
+}
+
+NumberDigits digits(Units u, int scale) {
+  char buf[kRenderRoom];
+  char* const end = buf + sizeof buf;
+  const char* first = render(u, scale, end);
+  const char* point = end - scale;
+  const char* last = end;
+  while (last > point && last[-1] == '0') --last;
+  NumberDigits d;
+  d.negative = u < 0;
+  d.whole.assign(first, point);
+  d.fraction.assign(point, last);
+  return d;
 }
 
 double to_real(Units u, int scale) {
@@ -101,6 +151,8 @@ Units mul(Units a, long long k) {
 
 Units rescale(Units u, int from, int to) {
   if (to >= from) {
+    // One product saturates where ten-fold steps would (their values only grow).
+    if (to - from <= 18) return mul(u, static_cast<long long>(pow10(to - from)));
     for (int i = from; i < to; ++i) u = mul(u, 10);
     return u;
   }

@@ -25,6 +25,12 @@ std::string plain_text(NumberDigits d) {
   return d.text();
 }
 
+// A REAL that holds a whole number well inside a long long, as that number (-0 as 0).
+std::optional<long long> whole_value(double v) {
+  if (!(v > -1e15 && v < 1e15) || v != std::trunc(v)) return std::nullopt;
+  return static_cast<long long>(v);
+}
+
 }  // namespace
 
 bool NumberDigits::is_zero() const {
@@ -43,32 +49,46 @@ std::string NumberDigits::text() const {
   return s;
 }
 
-std::optional<NumberDigits> number_digits(std::string_view s) {
+std::optional<NumberParts> number_parts(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
   std::size_t i = b;
-  NumberDigits d;
-  if (i < e && (s[i] == '-' || s[i] == '+')) d.negative = s[i++] == '-';
+  NumberParts p;
+  if (i < e && (s[i] == '-' || s[i] == '+')) p.negative = s[i++] == '-';
   std::size_t whole_begin = i;
   while (i < e && is_digit(s[i])) ++i;
-  std::string_view whole = s.substr(whole_begin, i - whole_begin);
-  std::string_view fraction;
+  p.whole = s.substr(whole_begin, i - whole_begin);
   if (i < e && s[i] == '.') {
     std::size_t frac_begin = ++i;
     while (i < e && is_digit(s[i])) ++i;
-    fraction = s.substr(frac_begin, i - frac_begin);
+    p.fraction = s.substr(frac_begin, i - frac_begin);
   }
-  if (i != e || (whole.empty() && fraction.empty())) return std::nullopt;
-  std::size_t lead = whole.find_first_not_of('0');
-  d.whole = lead == std::string_view::npos ? "0" : std::string(whole.substr(lead));
-  d.fraction = std::string(fraction);
+  if (i != e || (p.whole.empty() && p.fraction.empty())) return std::nullopt;
+  return p;
+}
+
+std::optional<NumberDigits> number_digits(std::string_view s) {
+  auto p = number_parts(s);
+  if (!p) return std::nullopt;
+  NumberDigits d;
+  d.negative = p->negative;
+  std::size_t lead = p->whole.find_first_not_of('0');
+  d.whole = lead == std::string_view::npos ? "0" : std::string(p->whole.substr(lead));
+  d.fraction = std::string(p->fraction);
   if (d.is_zero()) d.negative = false;
   return d;
 }
 
 NumberDigits number_digits(double v) {
   if (!std::isfinite(v)) return NumberDigits{};
+  // Whole numbers (day numbers, counts) are their integer's digits.
+  if (const auto n = whole_value(v)) {
+    NumberDigits d;
+    d.negative = *n < 0;
+    d.whole = std::to_string(*n < 0 ? -*n : *n);
+    return d;
+  }
   // The longest fixed form of a double (the smallest subnormal) has 325 fraction digits.
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
@@ -103,6 +123,7 @@ NumberDigits round_half_away(NumberDigits d, int decimals) {
 }
 
 std::string plain_number(double v) {
+  if (const auto n = whole_value(v)) return std::to_string(*n);
   return plain_text(round_half_away(number_digits(v), kPlainDecimals));
 }
 

@@ -1,6 +1,7 @@
 #include "rt/picture.h"
 
 #include <climits>
+#include <cmath>
 
 #include "rt/date.h"
 #include "rt/text.h"
@@ -241,7 +242,9 @@ std::string Picture::format(double v) const {
       return format_pattern(number_digits(v));
     case Kind::Date:
     case Kind::Time: {
-      auto n = whole_long(number_digits(v));
+      // Day numbers and times are whole: only another REAL needs its digits rounded.
+      auto n = v == std::trunc(v) && v >= INT32_MIN && v <= INT32_MAX ? std::optional<LONG>(static_cast<LONG>(v))
+                                                                     : whole_long(number_digits(v));
       if (!n) return plain_number(v);
       return kind_ == Kind::Date ? format_date(*n) : format_time(*n);
     }
@@ -277,11 +280,30 @@ std::string Picture::format_number_text(const std::string& plain) const {
   return format(std::string_view(plain));
 }
 
+std::string Picture::format_units(decimal_detail::Units u, int scale) const {
+  if (kind_ == Kind::Text || kind_ == Kind::None) return decimal_detail::to_text(u, scale, false);
+  NumberDigits d = decimal_detail::digits(u, scale);
+  switch (kind_) {
+    case Kind::Number:
+      return format_digits(std::move(d));
+    case Kind::Pattern:
+      return format_pattern(d);
+    default: {
+      auto n = whole_long(d);
+      if (!n) return decimal_detail::to_text(u, scale, false);
+      return kind_ == Kind::Date ? format_date(*n) : format_time(*n);
+    }
+  }
+}
+
 std::string Picture::format(const Variable& v) const {
   VarInfo info = v.info();
   if (info.is_text()) return format(std::string_view(v.text()));
-  // Decimals go through their exact text so that no digit is lost to a REAL.
-  if (info.type == VarType::Decimal) return format_number_text(v.text());
+  // Decimals go by their exact digits so that no digit is lost to a REAL.
+  if (info.type == VarType::Decimal) {
+    if (auto u = v.decimal_units()) return format_units(*u, info.scale);
+    return format_number_text(v.text());
+  }
   return format(v.real());
 }
 
@@ -333,16 +355,31 @@ std::optional<std::string> Picture::parse_input(std::string_view typed) const {
   return std::nullopt;
 }
 
+namespace {
+
+// Callers format row after row with the same picture: the last one read on this thread is kept.
+const Picture& parsed(std::string_view picture) {
+  thread_local std::string text;
+  thread_local Picture p = Picture::parse("");
+  if (picture != text) {
+    p = Picture::parse(picture);
+    text = std::string(picture);
+  }
+  return p;
+}
+
+}  // namespace
+
 std::string format_picture(std::string_view picture, double v) {
-  return Picture::parse(picture).format(v);
+  return parsed(picture).format(v);
 }
 
 std::string format_picture(std::string_view picture, std::string_view text) {
-  return Picture::parse(picture).format(text);
+  return parsed(picture).format(text);
 }
 
 std::string format_picture(std::string_view picture, const Variable& v) {
-  return Picture::parse(picture).format(v);
+  return parsed(picture).format(v);
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rt/global.h"
+#include "rt/picture.h"
 #include "rt/record.h"
 
 namespace {
@@ -100,6 +101,71 @@ struct Row {
     return l;
   }
 };
+
+// Parsing a text or a REAL straight into units, and reading digits straight from units, give
+// what going through NumberDigits gives.
+TEST(Decimal, UnitsAndDigitsAgreeWithTheirTextForm) {
+  namespace dd = rt::decimal_detail;
+  const std::string nines(36, '9');
+  const char* texts[] = {"0",       "-0",          "0.005",       "-0.005",      "0.0049",
+                         "12.345",  " -12.3450 ",  "00012.5",     ".5",          "5.",
+                         "-999.995", "1234567.891", "0.0000001",   "99.9999999",  "-0.000000"};
+  for (int scale : {0, 2, 6, 8}) {
+    for (const char* t : texts) {
+      const rt::NumberDigits ref = rt::round_half_away(*rt::number_digits(t), scale);
+      EXPECT_EQ(dd::to_text(*dd::from_text(t, scale), scale, true), ref.text()) << t << " at " << scale;
+    }
+    for (double v : {2.675, -2.675, 1e-7, 0.125, -1234.5678, 45123.0, -0.0, 1e20})
+      EXPECT_EQ(dd::to_text(dd::from_real(v, scale), scale, true),
+                rt::round_half_away(rt::number_digits(v), scale).text())
+          << v << " at " << scale;
+  }
+  // Past 36 digits the value saturates, after rounding too; leading zeros are no digits.
+  const dd::Units most = *dd::from_text(nines, 0);
+  ASSERT_EQ(dd::to_text(most, 0, false), nines);
+  const std::pair<std::string, dd::Units> edges[] = {
+      {nines + ".4", most}, {"-" + nines + ".5", -most}, {"1" + nines, most}, {"000" + nines, most},
+      {"0.5", 1},
+  };
+  for (const auto& [t, u] : edges) EXPECT_EQ(dd::from_text(t, 0), u) << t;
+  const dd::Units units[] = {0, 1, -1, 5, -50, 123456, -1000000, 99999999999, most, -most};
+  for (int scale : {0, 2, 6, 31})
+    for (dd::Units u : units) {
+      const rt::NumberDigits d = dd::digits(u, scale);
+      const rt::NumberDigits ref = *rt::number_digits(dd::to_text(u, scale, false));
+      EXPECT_EQ(d.text(), ref.text()) << dd::to_text(u, scale, true);
+      EXPECT_EQ(d.negative, ref.negative);
+      EXPECT_EQ(d.fraction, ref.fraction);
+    }
+}
+
+TEST(Decimal, PicturesShowItsExactDigitsWhateverWayTheyAreReached) {
+  // Through its units (the value, a variable over it, a field) or through its text: the same.
+  const char* pictures[] = {"n-12.2", "n-16", "n012.3", "n5b", "n3", "n-9.2", "pPagina <<<#p",
+                            "p###-##p", "d6.", "t4.", "s4", "s30", ""};
+  const char* values[] = {"0", "-0.01", "0.005", "1234.5", "-98765.43", "45123", "999999999.99", "7"};
+  Row row;
+  rt::FieldVar field(Row::layout().at(1), &row);
+  for (const char* t : values) {
+    const Total d = *Total::parse(t);
+    row.VALOR = d;
+    Total copy = d;
+    rt::VarRef<Total> ref(copy);
+    ASSERT_EQ(ref.decimal_units(), d.units());
+    ASSERT_EQ(field.decimal_units(), d.units());
+    for (const char* pic : pictures) {
+      const rt::Picture p = rt::Picture::parse(pic);
+      const std::string by_text =
+          p.kind() == rt::Picture::Kind::Text ? d.text() : p.format(std::string_view(d.text()));
+      EXPECT_EQ(p.format(d), by_text) << t << " " << pic;
+      EXPECT_EQ(p.format(ref), by_text) << t << " " << pic;
+      EXPECT_EQ(p.format(field), by_text) << t << " " << pic;
+    }
+  }
+  rt::CString<5> code("AB");
+  EXPECT_EQ(rt::VarRef<rt::CString<5>>(code).decimal_units(), std::nullopt);
+  EXPECT_EQ(rt::FieldVar(Row::layout().at(0), &row).decimal_units(), std::nullopt);
+}
 
 TEST(Decimal, IsSeenByNameAsAVariable) {
   Row row;

@@ -198,6 +198,11 @@ TEST(Picture, FormatsVariablesByType) {
   rt::LONG date = rt::date_from_ymd(2024, 3, 5);
   rt::VarRef<rt::LONG> date_var(date);
   EXPECT_EQ(rt::format_picture("d6.", date_var), "05.03.2024");
+  // A REAL day number that is not whole is rounded half away from zero first.
+  const double day = date;
+  EXPECT_EQ(rt::format_picture("d6.", day + 0.5), "06.03.2024");
+  EXPECT_EQ(rt::format_picture("d6.", day - 0.5), "05.03.2024");
+  EXPECT_EQ(rt::format_picture("d6.", day + 0.49), "05.03.2024");
   rt::CString<5> year("2024");
   rt::VarRef<rt::CString<5>> year_var(year);
   EXPECT_EQ(rt::format_picture("N4", year_var), "2024");

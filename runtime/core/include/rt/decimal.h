@@ -29,6 +29,8 @@ std::optional<Units> from_text(std::string_view s, int scale);
 Units from_integer(long long v, int scale);
 // Plain-number form ("12.5", "1000") or, with all_decimals, exactly `scale` decimals ("12.50").
 std::string to_text(Units u, int scale, bool all_decimals);
+// The exact digits of the value, as number_digits(to_text(u, scale, false)) reads them.
+NumberDigits digits(Units u, int scale);
 double to_real(Units u, int scale);
 bool fits(Units u, int digits);
 Units add(Units a, Units b);
@@ -147,6 +149,7 @@ struct ValueTraits<Decimal<P, S>> {
     return true;
   }
   static double to_real(const Decimal<P, S>& v) { return v.to_real(); }
+  static decimal_detail::Units to_units(const Decimal<P, S>& v) { return v.units(); }
   static void from_real(Decimal<P, S>& v, double d) { v = Decimal<P, S>(d); }
   static void clear(Decimal<P, S>& v) { v = Decimal<P, S>(); }
 };

@@ -23,6 +23,14 @@ struct NumberDigits {
 // Strict syntax, as parse_number: surrounding blanks, optional sign, digits, optional point and
 // fraction. nullopt for anything else.
 std::optional<NumberDigits> number_digits(std::string_view text);
+// The same syntax, the parts left where they stand in the text (the whole part with any leading
+// zeros, possibly empty when there is a fraction).
+struct NumberParts {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+};
+std::optional<NumberParts> number_parts(std::string_view text);
 // A non-finite REAL gives 0.
 NumberDigits number_digits(double v);
 // Rounded half away from zero to exactly `decimals` fraction digits; a zero result is never

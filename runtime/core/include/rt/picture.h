@@ -41,7 +41,7 @@ class Picture {
   // A fixed-point value by its exact digits.
   template <int P, int S>
   std::string format(const Decimal<P, S>& d) const {
-    return format_number_text(d.text());
+    return format_units(d.units(), S);
   }
   // What a user typed into an entry with this picture, as the text to store (numbers in their
   // plain form rounded to the picture's decimals, dates as day numbers, times as time values,
@@ -52,6 +52,8 @@ class Picture {
  private:
   // A number given by its exact plain text: as format(text), but a text picture does not cut it.
   std::string format_number_text(const std::string& plain) const;
+  // The same for a fixed-point value given by its units of 10^-scale.
+  std::string format_units(decimal_detail::Units u, int scale) const;
   std::string format_digits(NumberDigits d) const;
   std::string format_date(LONG date) const;
   std::string format_time(LONG time) const;

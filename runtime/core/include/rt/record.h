@@ -21,6 +21,8 @@ struct FieldDesc {
   std::function<bool(void*, std::string_view)> set_text;
   std::function<double(const void*)> get_real;
   std::function<void(void*, double)> set_real;
+  // DECIMAL fields only: the exact units (Variable::decimal_units); empty for other types.
+  std::function<__int128(const void*)> get_units;
   std::function<void(void*)> clear;
   // <0, 0, >0: texts with trailing blanks ignored, numbers by value
   std::function<int(const void*, const void*)> compare;
@@ -35,6 +37,8 @@ FieldDesc field(const char* column, T R::*m) {
   f.set_text = [m](void* r, std::string_view s) { return ValueTraits<T>::from_text(static_cast<R*>(r)->*m, s); };
   f.get_real = [m](const void* r) { return ValueTraits<T>::to_real(static_cast<const R*>(r)->*m); };
   f.set_real = [m](void* r, double d) { ValueTraits<T>::from_real(static_cast<R*>(r)->*m, d); };
+  if constexpr (HasDecimalUnits<T>)
+    f.get_units = [m](const void* r) { return ValueTraits<T>::to_units(static_cast<const R*>(r)->*m); };
   f.clear = [m](void* r) { ValueTraits<T>::clear(static_cast<R*>(r)->*m); };
   f.compare = [m](const void* a, const void* b) {
     const T& x = static_cast<const R*>(a)->*m;
@@ -75,6 +79,10 @@ class FieldVar final : public Variable {
   bool set_text(std::string_view s) override { return f_->set_text(rec_, s); }
   double real() const override { return f_->get_real(rec_); }
   void set_real(double d) override { f_->set_real(rec_, d); }
+  std::optional<__int128> decimal_units() const override {
+    if (f_->get_units) return f_->get_units(rec_);
+    return std::nullopt;
+  }
 
  private:
   const FieldDesc* f_;

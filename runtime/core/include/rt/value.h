@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -95,7 +96,14 @@ class Variable {
   virtual bool set_text(std::string_view s) = 0;
   virtual double real() const = 0;
   virtual void set_real(double d) = 0;
+  // A DECIMAL's exact value in units of 10^-info().scale, without going through its text;
+  // nullopt for every other type (and where a variable cannot tell it: read its text then).
+  virtual std::optional<__int128> decimal_units() const { return std::nullopt; }
 };
+
+// Whether ValueTraits<T> tells a DECIMAL's units.
+template <class T>
+concept HasDecimalUnits = requires(const T& v) { ValueTraits<T>::to_units(v); };
 
 // A variable over a plain object of this thread (locals, report fields).
 template <class T>
@@ -107,6 +115,12 @@ class VarRef final : public Variable {
   bool set_text(std::string_view s) override { return ValueTraits<T>::from_text(*v_, s); }
   double real() const override { return ValueTraits<T>::to_real(*v_); }
   void set_real(double d) override { ValueTraits<T>::from_real(*v_, d); }
+  std::optional<__int128> decimal_units() const override {
+    if constexpr (HasDecimalUnits<T>)
+      return ValueTraits<T>::to_units(*v_);
+    else
+      return std::nullopt;
+  }
 
  private:
   T* v_;
