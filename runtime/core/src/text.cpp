@@ -1,5 +1,7 @@
 #include "rt/text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace rt {
@@ -73,12 +75,29 @@ char32_t to_lower(char32_t c) {
   return c;
 }
 
+// How many bytes at the start of s[0, limit) are ASCII, eight at a time.
+std::size_t ascii_prefix(std::string_view s, std::size_t limit) {
+  std::size_t i = 0;
+  for (std::uint64_t w; i + 8 <= limit; i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < limit && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 // ASCII letters in place (the codes, numbers and most names of a report); others decoded.
 template <bool Up>
 std::string map_case(std::string_view s) {
+  constexpr char from = Up ? 'a' : 'A', to = Up ? 'z' : 'Z';
+  if (ascii_prefix(s, s.size()) == s.size()) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= from && c <= to) c = static_cast<char>(Up ? c - 32 : c + 32);
+    return out;
+  }
   std::string out;
   out.reserve(s.size());
-  constexpr char from = Up ? 'a' : 'A', to = Up ? 'z' : 'Z';
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (static_cast<unsigned char>(c) < 0x80) {
@@ -101,7 +120,13 @@ std::size_t char_count(std::string_view s) {
 }
 
 std::size_t char_offset(std::string_view s, std::size_t chars) {
-  std::size_t i = 0;
+  // ASCII, the common case: a byte is a character, unless continuation bytes follow it.
+  const std::size_t n = std::min(chars, s.size());
+  const std::size_t ascii = ascii_prefix(s, n);
+  if (ascii == n && (n == s.size() || !is_cont(static_cast<unsigned char>(s[n])))) return n;
+  // Character by character from the last ASCII byte on (continuation bytes may follow it).
+  std::size_t i = ascii > 0 ? ascii - 1 : 0;
+  chars -= i;
   while (i < s.size() && chars > 0) {
     ++i;
     while (i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) ++i;

@@ -85,6 +85,28 @@ TEST(Text, UpperAndLowerKnowSpanishLetters) {
                                        .size());
 }
 
+TEST(Text, CharactersOfAsciiAndOtherTextAlike) {
+  // ASCII runs, characters of several bytes, and continuation bytes where none belong (they stay
+  // with the character before them).
+  struct Case {
+    std::string s;
+    std::size_t chars, offset;
+  } cases[] = {
+      {"abcdefghijklmnop", 5, 5},  {"abcdefghijklmnop", 16, 16},  {"abcdefghijklmnop", 40, 16},
+      {"abcdefghijñklmno", 11, 12}, {"abcdefghijñklmno", 10, 10}, {"abcdefgh\xC3\xB1", 9, 10},
+      {"abc\x80z", 3, 4},          {"abc\x80z", 4, 5},           {"\x80\x80" "ab", 1, 2},
+      {"", 3, 0},                  {"abc", 0, 0},
+      {"abcdefghijklmnopqrstuvwxyz\x80ñ", 26, 27}, {"abcdefghijklmnopqrstuvwxyz\x80ñ", 27, 29},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(rt::char_offset(c.s, c.chars), c.offset) << c.s << " " << c.chars;
+    EXPECT_EQ(rt::cut(c.s, c.chars), c.s.substr(0, c.offset)) << c.s << " " << c.chars;
+  }
+  EXPECT_EQ(rt::upper("abcxyz ABC 09-[]{}`@ ~"), "ABCXYZ ABC 09-[]{}`@ ~");
+  EXPECT_EQ(rt::lower("ABCXYZ abc 09-[]{}`@ ~"), "abcxyz abc 09-[]{}`@ ~");
+  EXPECT_EQ(rt::upper("concepto de nómina"), "CONCEPTO DE NÓMINA");
+}
+
 TEST(Text, SubCountsCharactersFromOne) {
   struct Case {
     const char* s;
