@@ -36,7 +36,16 @@ void put_utf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+bool same_in_cp1252(std::string_view s) {
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
 std::string to_cp1252(std::string_view s) {
+  if (same_in_cp1252(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;

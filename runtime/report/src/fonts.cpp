@@ -177,12 +177,14 @@ WmfFont condensed(const WmfFont& f) {
 
 WholeText whole_text(const WmfFont& f, std::string_view s, int width) {
   WholeText w{f};
-  if (em_width(f, s) > em_limit(f, width)) {
+  double em = em_width(f, s);  // measured once per font: text_width(w.font, s) is em scaled
+  if (em > em_limit(f, width)) {
     w.font = condensed(f);
     w.condensed = !(w.font == f);
-    w.overflows = em_width(w.font, s) > em_limit(w.font, width);
+    if (w.condensed) em = em_width(w.font, s);
+    w.overflows = em > em_limit(w.font, width);
   }
-  w.width = static_cast<int>(std::ceil(text_width(w.font, s) - 0.01));
+  w.width = static_cast<int>(std::ceil(em * w.font.height / 1000.0 * width_scale(w.font) - 0.01));
   return w;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,20 +21,27 @@ class HeldValue final : public Variable {
     info_ = v.info();
     text_ = v.text();
     real_ = info_.is_text() ? 0.0 : v.real();
+    units_ = v.decimal_units();
   }
   VarInfo info() const override { return info_; }
   std::string text() const override { return text_; }
   bool set_text(std::string_view s) override {
     text_ = std::string(s);
+    units_.reset();
     return true;
   }
   double real() const override { return real_; }
-  void set_real(double d) override { real_ = d; }
+  void set_real(double d) override {
+    real_ = d;
+    units_.reset();
+  }
+  std::optional<__int128> decimal_units() const override { return units_; }
 
  private:
   VarInfo info_;
   std::string text_;
   double real_ = 0;
+  std::optional<__int128> units_;
 };
 
 struct FontEntry {
@@ -113,6 +121,8 @@ struct Report::Impl {
   int page_no = 0;
   long details = 0;
   bool finished = false;
+  std::string last_detail;  // the band name print() was last given, and its band
+  int last_detail_band = -1;
 
   int font_index(const Font& f);
   void compute_geometry();

@@ -13,9 +13,19 @@ namespace {
 
 rt::decimal_detail::Units amount_of(const Variable& v) {
   const VarInfo info = v.info();
+  if (info.type == VarType::Decimal)
+    if (auto u = v.decimal_units()) return rt::decimal_detail::rescale(*u, info.scale, kTotalScale);
   if (info.type == VarType::Decimal || info.is_text())
     return rt::decimal_detail::from_text(v.text(), kTotalScale).value_or(0);
   return rt::decimal_detail::from_real(v.real(), kTotalScale);
+}
+
+std::string_view without_leading_blanks(std::string_view s) {
+  return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+}
+
+std::string_view without_trailing_blanks(std::string_view s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 }  // namespace
@@ -65,18 +75,17 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
   switch (def.kind) {
     case ControlKind::String:
     case ControlKind::Text: {
-      std::string s = control_text(c, holds);
+      const std::string text = control_text(c, holds);
       // Values lose the blanks their pictures pad them with; a literal text keeps the blanks its
       // author put after it when it is aligned to the right.
-      if (c.align == Align::Left)
-        s = clip(s);
-      else if (def.kind == ControlKind::Text)
-        s = trim_left(s);
-      else
-        s = clip(trim_left(s));
+      std::string_view s = text;
+      if (c.align != Align::Left) s = without_leading_blanks(s);
+      if (c.align == Align::Left || def.kind != ControlKind::Text) s = without_trailing_blanks(s);
       if (s.empty() || r.w <= 0) return;
       const FontEntry& f = fonts[static_cast<std::size_t>(c.font)];
-      const std::string cp = to_cp1252(s);
+      std::string converted;
+      std::string_view cp = s;
+      if (!same_in_cp1252(s)) cp = converted = to_cp1252(s);
       // Nothing a value holds is cut: too wide for its box, it is drawn in the condensed face of
       // its family, and still too wide, it runs out of the box on the side away from its alignment
       // (no further than the paper's edge).
@@ -212,10 +221,16 @@ Status Report::Impl::print_detail(int band) {
 }
 
 Status Report::print(std::string_view detail) {
-  if (!impl_->open) return Status::error(Fault::State, "the report is not open");
-  const int b = impl_->layout.band_index(detail);
-  if (b < 0) return Status::error(Fault::Control, "the report has no band " + std::string(detail));
-  return print(b);
+  Impl& m = *impl_;
+  if (!m.open) return Status::error(Fault::State, "the report is not open");
+  // A procedure prints the same detail name row after row: the last one found is kept.
+  if (m.last_detail_band < 0 || detail != m.last_detail) {
+    const int b = m.layout.band_index(detail);
+    if (b < 0) return Status::error(Fault::Control, "the report has no band " + std::string(detail));
+    m.last_detail = std::string(detail);
+    m.last_detail_band = b;
+  }
+  return print(m.last_detail_band);
 }
 
 Status Report::print(int band) {

@@ -26,13 +26,14 @@ WmfFont as_written(WmfFont f) {
 
 }  // namespace
 
-void WmfWriter::put16(std::int32_t v) {
+// Every record is made of these: inline, they cost a store each.
+inline void WmfWriter::put16(std::int32_t v) {
   const auto u = static_cast<std::uint16_t>(v);
   buf_.push_back(static_cast<std::uint8_t>(u & 0xFF));
   buf_.push_back(static_cast<std::uint8_t>(u >> 8));
 }
 
-void WmfWriter::put32(std::uint32_t v) {
+inline void WmfWriter::put32(std::uint32_t v) {
   put16(static_cast<std::int32_t>(v & 0xFFFF));
   put16(static_cast<std::int32_t>(v >> 16));
 }
@@ -64,6 +65,7 @@ void WmfWriter::begin(int width, int height) {
   align_ = -1;
   text_color_.reset();
   font_pending_ = false;
+  pending_object_ = -1;
   saved_.clear();
 
   // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
@@ -98,7 +100,13 @@ void WmfWriter::select(int object) {
 }
 
 void WmfWriter::set_font(const WmfFont& f) {
-  pending_font_ = as_written(f);
+  // Pages set the same few fonts over and over: the last one given stays as written, and so does
+  // the object it became on this page.
+  if (!font_given_ || !(*font_given_ == f)) {
+    font_given_ = f;
+    pending_font_ = as_written(f);
+    pending_object_ = -1;
+  }
   font_pending_ = true;
 }
 
@@ -113,9 +121,10 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
   if (s.empty()) return;
   if (font_pending_) {
     font_pending_ = false;
-    int obj = -1;
-    for (auto& [f, o] : fonts_)
-      if (f == pending_font_) obj = o;
+    int obj = pending_object_;
+    if (obj < 0)
+      for (auto& [f, o] : fonts_)
+        if (f == pending_font_) obj = o;
     if (obj < 0) {
       obj = objects_++;
       fonts_.emplace_back(pending_font_, obj);
@@ -137,6 +146,7 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
       std::memcpy(face, pending_font_.face.data(), pending_font_.face.size());
       buf_.insert(buf_.end(), face, face + 32);
     }
+    pending_object_ = obj;
     if (obj != font_selected_) {
       select(obj);
       font_selected_ = obj;

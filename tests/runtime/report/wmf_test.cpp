@@ -27,8 +27,14 @@ TEST(Cp1252, MapsSpanishTextAndMarksTheRest) {
       {std::string("\xE2\x82", 2), "??"},  //
       {std::string("\xC0\xAF"), "??"},     // an overlong form
       {"", ""},
+      {"Pagina 12 de 30 ~{}", "Pagina 12 de 30 ~{}"},  // printable ASCII stands as it is
+      {"a\x7F", "a?"},
+      {"1.234,50 €", "1.234,50 \x80"},
   };
-  for (const Case& c : cases) EXPECT_EQ(to_cp1252(c.utf8), c.cp) << c.utf8;
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_cp1252(c.utf8), c.cp) << c.utf8;
+    EXPECT_EQ(same_in_cp1252(c.utf8), c.utf8 == c.cp) << c.utf8;
+  }
   EXPECT_EQ(from_cp1252("A\xF1o \x80"), "Año €");
   EXPECT_EQ(from_cp1252("\x81"), "?");  // a byte the code page leaves unused
 }
@@ -142,6 +148,34 @@ TEST(PageFile, FontsWrittenAlikeAreOneFontOfTheFile) {
     WmfPage p;
     ASSERT_TRUE(read_wmf(w.finish(), p));
     EXPECT_EQ(p.fonts.size(), 1u) << pair[0].face;
+  }
+}
+
+TEST(PageFile, EachPageHasTheFontsItsTextsUse) {
+  // The same fonts set again and again, over two pages: every page makes its own font objects,
+  // once each, and every text is drawn in the font last set for it.
+  const WmfFont a{"Arial", 111, 700, false, false, false, false};
+  const WmfFont b{"Courier New", 139, 400, false, false, false, true};
+  const WmfFont sequence[] = {a, a, b, a, b, a};
+  WmfWriter w;
+  for (int page = 0; page < 2; ++page) {
+    w.begin(8500, 11000);
+    for (std::size_t i = 0; i < std::size(sequence); ++i) {
+      w.set_font(sequence[i]);
+      w.text(100, 100 + 200 * static_cast<int>(i), Align::Left, Rect{100, 100, 3000, 150},
+             std::to_string(i));
+    }
+    WmfPage p;
+    ASSERT_TRUE(read_wmf(w.finish(), p));
+    ASSERT_EQ(p.fonts.size(), 2u) << page;
+    std::size_t n = 0;
+    for (const WmfOp& op : p.ops) {
+      if (op.kind != WmfOp::Kind::Text) continue;
+      ASSERT_GE(op.font, 0);
+      EXPECT_EQ(p.fonts[static_cast<std::size_t>(op.font)], sequence[n]) << page << " " << op.text;
+      ++n;
+    }
+    EXPECT_EQ(n, std::size(sequence));
   }
 }
 

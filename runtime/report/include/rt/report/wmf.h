@@ -17,6 +17,8 @@ namespace rt::report {
 
 // UTF-8 to code page 1252; a character it has no place for becomes '?'.
 std::string to_cp1252(std::string_view utf8);
+// Whether to_cp1252 gives the text back as it stands (printable ASCII, most of what pages show).
+bool same_in_cp1252(std::string_view utf8);
 std::string from_cp1252(std::string_view bytes);
 
 struct WmfFont {
@@ -84,7 +86,9 @@ class WmfWriter {
   int font_selected_ = -1, pen_selected_ = -1, brush_selected_ = -1;
   int align_ = -1;
   std::optional<Color> text_color_;
+  std::optional<WmfFont> font_given_;  // as set_font had it; pending_font_ is it as written
   WmfFont pending_font_;
+  int pending_object_ = -1;  // pending_font_'s object on this page, once known
   bool font_pending_ = false;
   struct Saved {
     int font, pen, brush, align;
