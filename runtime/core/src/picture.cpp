@@ -1,5 +1,6 @@
 #include "rt/picture.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -155,16 +156,23 @@ Picture Picture::parse(std::string_view text) {
 std::string Picture::format_digits(NumberDigits d) const {
   NumberDigits r = round_half_away(std::move(d), decimals_);
   if (blank_zero_ && r.is_zero()) return std::string(static_cast<std::size_t>(width_), ' ');
-  std::string body = r.whole;
-  if (decimals_ > 0) body += '.' + r.fraction;
   // The minus is shown under every picture and every digit is kept: a wide or negative amount
-  // comes out wider than the picture rather than wrong.
-  std::string sign = r.negative ? "-" : "";
-  const std::size_t len = sign.size() + body.size();
+  // comes out wider than the picture rather than wrong. Zeros fill after the minus, others before.
+  const std::size_t len =
+      (r.negative ? 1 : 0) + r.whole.size() + (decimals_ > 0 ? 1 + r.fraction.size() : 0);
   const std::size_t w = static_cast<std::size_t>(width_);
-  if (len >= w) return sign + body;
-  if (fill_ == '0') return sign + std::string(w - len, '0') + body;
-  return std::string(w - len, fill_) + sign + body;
+  const std::size_t fill = len < w ? w - len : 0;
+  std::string out;
+  out.reserve(len + fill);
+  if (fill_ != '0') out.append(fill, fill_);
+  if (r.negative) out += '-';
+  if (fill_ == '0') out.append(fill, '0');
+  out += r.whole;
+  if (decimals_ > 0) {
+    out += '.';
+    out += r.fraction;
+  }
+  return out;
 }
 
 std::string Picture::format_date(LONG date) const {
@@ -357,15 +365,22 @@ std::optional<std::string> Picture::parse_input(std::string_view typed) const {
 
 namespace {
 
-// Callers format row after row with the same picture: the last one read on this thread is kept.
+// Callers format row after row with the same few pictures: the last ones read on this thread
+// are kept (an entry never filled holds "", which reads as the default picture).
 const Picture& parsed(std::string_view picture) {
-  thread_local std::string text;
-  thread_local Picture p = Picture::parse("");
-  if (picture != text) {
-    p = Picture::parse(picture);
-    text = std::string(picture);
-  }
-  return p;
+  struct Recent {
+    std::string text;
+    Picture p;
+  };
+  thread_local std::array<Recent, 4> recent;
+  thread_local std::size_t next = 0;
+  for (const Recent& r : recent)
+    if (r.text == picture) return r.p;
+  Recent& r = recent[next];
+  next = (next + 1) % recent.size();
+  r.p = Picture::parse(picture);
+  r.text = std::string(picture);
+  return r.p;
 }
 
 }  // namespace
