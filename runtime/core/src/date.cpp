@@ -196,6 +196,14 @@ LONG time_from_iso(std::string_view iso) {
 std::string date_to_dmy(LONG date, char separator) {
   if (date <= 0) return {};
   Ymd d = ymd_of(date);
+  if (d.year <= 9999) {
+    // Every date a report shows: its ten characters at once.
+    auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+    const char text[10] = {
+        digit(d.day / 10), digit(d.day),         separator,           digit(d.month / 10), digit(d.month),
+        separator,         digit(d.year / 1000), digit(d.year / 100), digit(d.year / 10),  digit(d.year)};
+    return std::string(text, sizeof text);
+  }
   std::string s;
   two_digits(s, d.day);
   s += separator;

@@ -68,6 +68,9 @@ TEST(Date, IsoAndTypedTexts) {
   }
   EXPECT_EQ(rt::date_to_dmy(d), "05.03.2024");
   EXPECT_EQ(rt::date_to_dmy(d, '/'), "05/03/2024");
+  const rt::LONG last = rt::date_from_ymd(9999, 12, 31);
+  EXPECT_EQ(rt::date_to_dmy(last), "31.12.9999");
+  EXPECT_EQ(rt::date_to_dmy(last + 1), "01.01.10000");  // a day number past the calendar keeps its digits
   for (const char* typed : {"5.3.2024", "05.03.2024", "05/03/2024", " 5-3-2024 "}) {
     EXPECT_EQ(rt::date_from_dmy(typed), d) << typed;
   }
