@@ -27,13 +27,13 @@ WmfFont as_written(WmfFont f) {
 }  // namespace
 
 // Every record is made of these: inline, they cost a store each.
-inline void WmfWriter::put16(std::int32_t v) {
+[[gnu::always_inline]] inline void WmfWriter::put16(std::int32_t v) {
   const auto u = static_cast<std::uint16_t>(v);
   buf_.push_back(static_cast<std::uint8_t>(u & 0xFF));
   buf_.push_back(static_cast<std::uint8_t>(u >> 8));
 }
 
-inline void WmfWriter::put32(std::uint32_t v) {
+[[gnu::always_inline]] inline void WmfWriter::put32(std::uint32_t v) {
   put16(static_cast<std::int32_t>(v & 0xFFFF));
   put16(static_cast<std::int32_t>(v >> 16));
 }
