@@ -26,6 +26,11 @@ TEST(Text, CStringCutsByCharactersNotBytes) {
   rt::CString<21> wide = "Relación Laboral";
   rt::CString<6> narrow = wide;
   EXPECT_EQ(narrow.str(), "Relac");
+  // A value assigned from itself, or from a part of itself.
+  wide = wide.view();
+  EXPECT_EQ(wide.str(), "Relación Laboral");
+  wide = wide.view().substr(10);
+  EXPECT_EQ(wide.str(), "Laboral");
 }
 
 TEST(Text, StringPadsAndCutsToItsWidth) {

@@ -74,7 +74,7 @@ class CString {
   CString(const CString<M>& o) : CString(o.view()) {}
 
   CString& operator=(std::string_view s) {
-    v_ = cut(s, capacity);
+    v_.assign(s.substr(0, char_offset(s, capacity)));  // in place: the value keeps its room
     return *this;
   }
   CString& operator=(const char* s) { return *this = std::string_view(s ? s : ""); }
