@@ -65,6 +65,24 @@ class SqliteCursor final : public Cursor {
     if (!p) return {};
     return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st_, i))};
   }
+  // The connection is opened without a mutex, so the column's value can be read as it is.
+  ValueType column_value(int i, std::string_view& text) override {
+    sqlite3_value* v = sqlite3_column_value(st_, i);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        return ValueType::Integer;
+      case SQLITE_FLOAT:
+        return ValueType::Real;
+      case SQLITE_NULL:
+        return ValueType::Null;
+      default:
+        break;
+    }
+    const unsigned char* p = sqlite3_value_text(v);
+    text = p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+    return ValueType::Text;
+  }
   double column_real(int i) override { return sqlite3_column_double(st_, i); }
   std::int64_t column_int(int i) override { return sqlite3_column_int64(st_, i); }
   const Status& status() const override { return status_; }
