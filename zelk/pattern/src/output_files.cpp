@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "kep55/kep55.h"
 #include "rt/number.h"
@@ -139,7 +141,9 @@ bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults) {
 }
 
 LineBuilder& LineBuilder::text(std::string_view s) {
-  record_ += rt::clip(s);
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;  // trailing blanks left out
+  record_.append(s.data(), n);
   record_ += separator_;
   return *this;
 }
@@ -150,12 +154,28 @@ LineBuilder& LineBuilder::heading(std::string_view s) {
   return *this;
 }
 
+const rt::Picture& LineBuilder::parsed(std::string_view picture) {
+  thread_local std::vector<std::pair<std::string, rt::Picture>> pictures;
+  for (const auto& [text, p] : pictures)
+    if (text == picture) return p;
+  if (pictures.size() >= 32) pictures.clear();
+  return pictures.emplace_back(std::string(picture), rt::Picture::parse(picture)).second;
+}
+
 LineBuilder& LineBuilder::number(std::string_view picture, double v) {
-  return text(rt::format_picture(picture, v));
+  return text(parsed(picture).format(v));
 }
 
 LineBuilder& LineBuilder::date(rt::LONG day) {
-  return text(day == 0 ? std::string() : rt::format_picture("D6.", static_cast<double>(day)));
+  if (day == 0) return text({});
+  // Rows of one period share their dates.
+  thread_local rt::LONG last_day = 0;
+  thread_local std::string last_text;
+  if (day != last_day) {
+    last_text = parsed("D6.").format(static_cast<double>(day));
+    last_day = day;
+  }
+  return text(last_text);
 }
 
 LineBuilder& LineBuilder::plain(double v) {
