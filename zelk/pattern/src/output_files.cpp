@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,14 +169,14 @@ LineBuilder& LineBuilder::number(std::string_view picture, double v) {
 
 LineBuilder& LineBuilder::date(rt::LONG day) {
   if (day == 0) return text({});
-  // Rows of one period share their dates.
-  thread_local rt::LONG last_day = 0;
-  thread_local std::string last_text;
-  if (day != last_day) {
-    last_text = parsed("D6.").format(static_cast<double>(day));
-    last_day = day;
+  // A run's rows share the few hundred days of its periods: each day's text is made once.
+  thread_local std::unordered_map<rt::LONG, std::string> texts;
+  auto it = texts.find(day);
+  if (it == texts.end()) {
+    if (texts.size() >= 4096) texts.clear();
+    it = texts.emplace(day, parsed("D6.").format(static_cast<double>(day))).first;
   }
-  return text(last_text);
+  return text(it->second);
 }
 
 LineBuilder& LineBuilder::plain(double v) {

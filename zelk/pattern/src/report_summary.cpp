@@ -114,7 +114,13 @@ bool concat_operator(std::string& p) {
 }
 
 std::string acu_row_text() {
-  return ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
+  const ACU_Record& acu = ACU;
+  std::string s;
+  s.reserve(acu.ANO.str().size() + acu.MES.str().size() + acu.PERIODO.str().size() + acu.CONCEPTO.str().size() +
+            acu.EMPLEADO.str().size());
+  s.append(acu.ANO.str()).append(acu.MES.str()).append(acu.PERIODO.str()).append(acu.CONCEPTO.str());
+  s.append(acu.EMPLEADO.str());
+  return s;
 }
 
 std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre) {
