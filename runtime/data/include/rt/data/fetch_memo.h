@@ -17,6 +17,11 @@
 
 namespace rt::data {
 
+// Whether a fetch's answer holds for the rest of the run: found, or not there (a failure may not).
+inline bool settled(const Status& st) {
+  return st.ok() || st.code == kRecordNotFound;
+}
+
 template <class R>
 class FetchMemo {
  public:
