@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "rt/number.h"
 #include "rt/paths.h"
+#include "zelk/number_text.h"
 #include "zelk/procedures.h"
 
 namespace zelk {
@@ -60,7 +60,7 @@ ExportQueues::Row& ExportQueues::Row::date(rt::LONG day) {
   return cell(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 ExportQueues::Row& ExportQueues::Row::number(double v) {
-  return cell(rt::plain_number(v));
+  return cell(plain_number_text(v));
 }
 
 void ExportQueues::AddExportRow(const Row& row) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "kep55/kep55.h"
-#include "rt/number.h"
 #include "rt/picture.h"
 #include "rt/ui/display.h"
 #include "rt/whole_file.h"
 #include "zelk/globals.h"
+#include "zelk/number_text.h"
 
 namespace zelk {
 
@@ -180,7 +180,7 @@ LineBuilder& LineBuilder::date(rt::LONG day) {
 }
 
 LineBuilder& LineBuilder::plain(double v) {
-  return text(rt::plain_number(v));
+  return text(plain_number_text(v));
 }
 
 }  // namespace zelk
