@@ -159,8 +159,9 @@ Status TextFile::add(std::string_view line) {
   out.append(line);
   // One record is one line: a line end inside the text (a driver's message of several lines) would
   // make it two.
-  for (std::size_t i = start; i < out.size(); ++i)
-    if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+  if (std::memchr(line.data(), '\n', line.size()) || std::memchr(line.data(), '\r', line.size()))
+    for (std::size_t i = start; i < out.size(); ++i)
+      if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
   out += '\n';
   if (gather_) return remember(gathered_.size() >= kGathered ? flush() : Status::success());
   if (!write_all(fd_, out)) return remember(os_error(errno, name_));

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,7 +30,15 @@ OutputTarget output_target(std::string_view destino) {
 }
 
 OutputTarget current_output_target() {
-  return output_target(kep55::KEP_DESTINO.get().view());
+  // Asked for every row: the destination's text is read again only when it changes.
+  thread_local std::optional<std::string> destino;
+  thread_local OutputTarget target = OutputTarget::Preview;
+  const std::string_view now = kep55::KEP_DESTINO.get().view();
+  if (destino != now) {
+    target = output_target(now);
+    destino = std::string(now);
+  }
+  return target;
 }
 
 static std::string base_name() {
