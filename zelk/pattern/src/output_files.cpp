@@ -33,10 +33,10 @@ OutputTarget current_output_target() {
   // Asked for every row: the destination's text is read again only when it changes.
   thread_local std::optional<std::string> destino;
   thread_local OutputTarget target = OutputTarget::Preview;
-  const std::string_view now = kep55::KEP_DESTINO.get().view();
-  if (destino != now) {
-    target = output_target(now);
-    destino = std::string(now);
+  const auto now = kep55::KEP_DESTINO.get();  // a copy of the thread's value
+  if (destino != now.view()) {
+    target = output_target(now.view());
+    destino = now.str();
   }
   return target;
 }
