@@ -22,7 +22,8 @@ void fill_record(const TableDef& def, void* rec, Cursor& cur, int first, int cou
       c.io.clear(rec);
       continue;
     }
-    ValueType t = cur.column_type(ci);
+    std::string_view text;
+    const ValueType t = cur.column_value(ci, text);
     if (t == ValueType::Null) {
       c.io.clear(rec);
       continue;
@@ -30,7 +31,7 @@ void fill_record(const TableDef& def, void* rec, Cursor& cur, int first, int cou
     switch (c.kind) {
       case ColumnKind::Text:
         if (t == ValueType::Text) {
-          c.io.load_text(rec, cur.column_text(ci));
+          c.io.load_text(rec, text);
         } else if (t == ValueType::Integer) {
           char buf[24];
           auto r = std::to_chars(buf, buf + sizeof buf, cur.column_int(ci));
@@ -44,20 +45,20 @@ void fill_record(const TableDef& def, void* rec, Cursor& cur, int first, int cou
         if (t == ValueType::Integer && c.kind == ColumnKind::Integer) {
           c.io.load_int(rec, cur.column_int(ci));
         } else if (t == ValueType::Text) {
-          c.io.load_real(rec, parse_number(cur.column_text(ci)).value_or(0.0));
+          c.io.load_real(rec, parse_number(text).value_or(0.0));
         } else {
           c.io.load_real(rec, cur.column_real(ci));
         }
         break;
       case ColumnKind::Date:
         if (t == ValueType::Text)
-          c.io.load_int(rec, date_from_text(cur.column_text(ci)));
+          c.io.load_int(rec, date_from_text(text));
         else
           c.io.load_int(rec, cur.column_int(ci));
         break;
       case ColumnKind::Time:
         if (t == ValueType::Text)
-          c.io.load_int(rec, time_from_text(cur.column_text(ci)));
+          c.io.load_int(rec, time_from_text(text));
         else
           c.io.load_int(rec, cur.column_int(ci));
         break;

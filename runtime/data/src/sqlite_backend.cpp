@@ -48,8 +48,8 @@ class SqliteCursor final : public Cursor {
     status_ = Status::success();
   }
   int column_count() const override { return columns_; }
-  ValueType column_type(int i) override {
-    switch (sqlite3_column_type(st_, i)) {
+  static ValueType value_type(int sqlite_type) {
+    switch (sqlite_type) {
       case SQLITE_INTEGER:
         return ValueType::Integer;
       case SQLITE_FLOAT:
@@ -60,10 +60,21 @@ class SqliteCursor final : public Cursor {
         return ValueType::Text;
     }
   }
+  ValueType column_type(int i) override { return value_type(sqlite3_column_type(st_, i)); }
   std::string_view column_text(int i) override {
     const unsigned char* p = sqlite3_column_text(st_, i);
     if (!p) return {};
     return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st_, i))};
+  }
+  // The connection is opened without a mutex, so the column's value can be read as it is.
+  ValueType column_value(int i, std::string_view& text) override {
+    sqlite3_value* v = sqlite3_column_value(st_, i);
+    const ValueType t = value_type(sqlite3_value_type(v));
+    if (t != ValueType::Text) return t;
+    const unsigned char* p = sqlite3_value_text(v);
+    text = p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+    return ValueType::Text;
   }
   double column_real(int i) override { return sqlite3_column_double(st_, i); }
   std::int64_t column_int(int i) override { return sqlite3_column_int64(st_, i); }

@@ -147,16 +147,23 @@ Status TextFile::truncate() {
 Status TextFile::add(std::string_view line) {
   if (fd_ < 0) return remember(Status::error(kFileNotOpen, name_));
   if (!writable_) return remember(Status::error(kAccessDenied, "abierto solo para lectura: " + name_));
-  std::string out = clip(cut(line, record_chars_));
+  std::string cut_line;
+  if (line.size() > record_chars_) {  // no more bytes than characters allowed: it fits as it is
+    cut_line = cut(line, record_chars_);
+    line = cut_line;
+  }
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  std::string own;
+  std::string& out = gather_ ? gathered_ : own;
+  const std::size_t start = out.size();
+  out.append(line);
   // One record is one line: a line end inside the text (a driver's message of several lines) would
   // make it two.
-  for (char& c : out)
-    if (c == '\n' || c == '\r') c = ' ';
+  if (std::memchr(line.data(), '\n', line.size()) || std::memchr(line.data(), '\r', line.size()))
+    for (std::size_t i = start; i < out.size(); ++i)
+      if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
   out += '\n';
-  if (gather_) {
-    gathered_ += out;
-    return remember(gathered_.size() >= kGathered ? flush() : Status::success());
-  }
+  if (gather_) return remember(gathered_.size() >= kGathered ? flush() : Status::success());
   if (!write_all(fd_, out)) return remember(os_error(errno, name_));
   return remember(Status::success());
 }

@@ -93,7 +93,6 @@ const rt::RecordLayout& Q_t::layout() {
 }
 
 namespace {
-constexpr std::size_t kCellChars = 255;
 const std::string kEmptyCell;
 }  // namespace
 
@@ -101,7 +100,11 @@ void QDAT_t::set(int k, std::string_view text) {
   if (k < 1 || k > kExportCells) return;
   auto i = static_cast<std::size_t>(k - 1);
   if (cells.size() <= i) cells.resize(i + 1);
-  cells[i] = rt::cut(text, kCellChars);
+  // A cell of no more bytes than characters allowed fits as it is.
+  if (text.size() <= kExportCellChars)
+    cells[i].assign(text);
+  else
+    cells[i] = rt::cut(text, kExportCellChars);
 }
 
 const std::string& QDAT_t::get(int k) const {

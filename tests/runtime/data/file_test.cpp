@@ -106,6 +106,38 @@ TEST_F(FileTest, StatementRowsFillTheBufferByPosition) {
   EXPECT_EQ(pag.VALOR, 0);
 }
 
+TEST_F(FileTest, EachRowSetsEveryFieldAsItsOwnValueCutToTheField) {
+  // Rows one after another: a value repeated, a trailing blank, a NULL, texts longer than the
+  // field in bytes or in characters.
+  ASSERT_TRUE(fper.set_sql("SELECT * FROM (VALUES "
+                           "('P01', 'Núñez Eva', 'ñandú', 1.5, '2024-03-01', 30, 'abcdef'), "
+                           "('P01', 'Núñez Eva', 'ñand', 1.5, '2024-03-01', 30, 'abcdef'), "
+                           "('P01', NULL, 'ab', 2, NULL, 31, 'ab'), "
+                           "('P01', 'x', 'ab ', 2, NULL, 31, 'ab    x'), "
+                           "('P0123456789', 'x', 'ñandú Ñ', 2, NULL, 31, 'ññññññññ')) AS r")
+                  .ok())
+      << fper.status().message();
+  struct Row {
+    const char *codigo, *nombre, *grupo, *clave;
+    double salario;
+    bool dated;
+  } want[] = {
+      {"P01", "Núñez Eva", "ñand", "abcdef", 1.5, true}, {"P01", "Núñez Eva", "ñand", "abcdef", 1.5, true},
+      {"P01", "", "ab", "ab    ", 2, false},            {"P01", "x", "ab ", "ab    ", 2, false},
+      {"P0123456", "x", "ñand", "ññññññ", 2, false},
+  };
+  for (const Row& w : want) {
+    ASSERT_EQ(fper.next(), Step::Row) << w.grupo;
+    EXPECT_EQ(per.CODIGO.str(), w.codigo);
+    EXPECT_EQ(per.NOMBRE.str(), w.nombre);
+    EXPECT_EQ(per.GRUPO.str(), w.grupo);
+    EXPECT_EQ(per.CLAVE.str(), w.clave);
+    EXPECT_EQ(per.SALARIO, w.salario);
+    EXPECT_EQ(per.F_ALTA, w.dated ? rt::date_from_iso("2024-03-01") : 0) << w.grupo;
+  }
+  EXPECT_EQ(fper.next(), Step::End);
+}
+
 TEST_F(FileTest, RefusedStatementsGiveBothTextsAndReadNoRow) {
   struct Case {
     const char* sql;

@@ -92,6 +92,41 @@ TEST(StatementText, OnlyTheAllowedCrossDatabaseFormIsRewritten) {
   EXPECT_TRUE(prepare_statement_text(accents + "'", out).ok());
 }
 
+TEST(StatementText, RowsPartLeavesOutOnlyTheOuterOrder) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"SELECT * FROM ACU WHERE ACU.ANO = '2024' ORDER BY ACU.CONCEPTO,ACU.EMPLEADO",
+       "SELECT * FROM ACU WHERE ACU.ANO = '2024' "},
+      {"select * from acu order  by concepto desc", "select * from acu "},
+      {"SELECT * FROM ACU ORDER\n BY 1;  \n", "SELECT * FROM ACU "},
+      {"SELECT * FROM ACU   ", "SELECT * FROM ACU"},
+      {"SELECT * FROM ACU;", "SELECT * FROM ACU"},
+      // What follows the order decides which rows come: kept.
+      {"SELECT * FROM ACU ORDER BY ACU.CONCEPTO LIMIT 10", "SELECT * FROM ACU ORDER BY ACU.CONCEPTO LIMIT 10"},
+      {"SELECT * FROM ACU ORDER BY 1 offset 5", "SELECT * FROM ACU ORDER BY 1 offset 5"},
+      {"SELECT * FROM ACU ORDER BY 1 FETCH FIRST 3 ROWS ONLY", "SELECT * FROM ACU ORDER BY 1 FETCH FIRST 3 ROWS ONLY"},
+      // An order inside parentheses, literals, quoted names or comments is not the outer one.
+      {"SELECT * FROM (SELECT * FROM ACU ORDER BY 1 LIMIT 2) t", "SELECT * FROM (SELECT * FROM ACU ORDER BY 1 LIMIT 2) t"},
+      {"SELECT * FROM ACU WHERE ACU.CONCEPTO IN (SELECT CONCEPTO FROM CPT ORDER BY 1) ORDER BY 1",
+       "SELECT * FROM ACU WHERE ACU.CONCEPTO IN (SELECT CONCEPTO FROM CPT ORDER BY 1) "},
+      {"SELECT * FROM ACU WHERE ACU.EMPLEADO = 'ORDER BY x'", "SELECT * FROM ACU WHERE ACU.EMPLEADO = 'ORDER BY x'"},
+      {"SELECT * FROM ACU WHERE ACU.EMPLEADO = 'it''s ORDER BY x' LIMIT 1",
+       "SELECT * FROM ACU WHERE ACU.EMPLEADO = 'it''s ORDER BY x' LIMIT 1"},
+      {"SELECT \"ORDER BY\", [ORDER BY], `ORDER BY` FROM T", "SELECT \"ORDER BY\", [ORDER BY], `ORDER BY` FROM T"},
+      {"SELECT * FROM T -- ORDER BY 1\n", "SELECT * FROM T -- ORDER BY 1"},
+      {"SELECT * FROM T /* ORDER BY 1 */ LIMIT 3", "SELECT * FROM T /* ORDER BY 1 */ LIMIT 3"},
+      {"SELECT * FROM T ORDER BY (SELECT 1 LIMIT 1), x", "SELECT * FROM T "},
+      // Names that only hold the words.
+      {"SELECT BORDER, ORDER_BY FROM T ORDER BY BORDER", "SELECT BORDER, ORDER_BY FROM T "},
+      {"SELECT * FROM T ORDER BYX", "SELECT * FROM T ORDER BYX"},
+      // A second statement: nothing is taken out of it.
+      {"SELECT * FROM T ORDER BY 1; SELECT 2", "SELECT * FROM T ORDER BY 1; SELECT 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows_part(c.in), c.out) << c.in;
+}
+
 TEST(StatementText, AnAttachedDatabaseIsReadThroughTheRewrittenName) {
   std::string dir = testdb::temp_dir();
   testdb::make(dir + "/other.db");

@@ -55,6 +55,33 @@ TEST(TextFile, CreateOpenAddSizeCopyRemove) {
   EXPECT_EQ(f.copy_to(dir + "/x").code, kFileNotFound);
 }
 
+TEST(TextFile, EachLineIsCutInCharactersClippedAndKeptOnOneLine) {
+  std::string dir = testdb::temp_dir();
+  TextFile f(5);
+  f.set_name(dir + "/cortas.syt");
+  ASSERT_TRUE(f.create().ok());
+  ASSERT_TRUE(f.open_read_write().ok());
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"ñññññ", "ñññññ"},   // more bytes than the record's characters, yet it fits
+      {"ññññññ", "ñññññ"},  // one character too many
+      {"abcdefgh  ", "abcde"},
+      {"a    ", "a"},
+      {"ab\ncd", "ab cd"},
+      {"abc\n", "abc "},  // a line end left at the end is a blank, after the clip
+      {"ab\r  ", "ab "},
+  };
+  std::string want;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(f.add(c.in).ok()) << c.in;
+    want += std::string(c.out) + "\n";
+  }
+  ASSERT_TRUE(f.close().ok());
+  EXPECT_EQ(slurp(dir + "/cortas.syt"), want);
+}
+
 TEST(TextFile, AnOpenFileDeniesOthers) {
   std::string dir = testdb::temp_dir();
   TextFile a, b;

@@ -12,7 +12,10 @@
 #include <sstream>
 
 #include "kep55/kep55.h"
+#include "rt/date.h"
 #include "rt/decimal.h"
+#include "rt/number.h"
+#include "rt/picture.h"
 #include "zelk/globals.h"
 #include "zelk/output_delivery.h"
 #include "zelk_test_support.h"
@@ -66,6 +69,22 @@ TEST(LineBuilder, EveryFieldClippedAndFollowedByAComma) {
       .number("n015", devenga)
       .plain(-3.25);
   EXPECT_EQ(record, "2024,Enero,Pérez, Ana,,000000000008.50,000000000001235,-3.25,");
+}
+
+TEST(LineBuilder, ValuesDaysAndPicturesMetAgainWriteAsTheFirstTime) {
+  // Their texts are made once per thread and kept: they must read as if made each time.
+  const double values[] = {0.0, -0.0, 8.0, 1234.5, 0.1 + 0.2, -2.675, 1e15};
+  const rt::LONG days[] = {rt::date_from_iso("2024-01-31"), rt::date_from_iso("2024-02-29"), 1};
+  auto field = [](const std::string& s) { return rt::clip(s) + ","; };
+  for (int pass = 0; pass < 2; ++pass)
+    for (double v : values)
+      for (rt::LONG d : days) {
+        std::string record;
+        zelk::LineBuilder(record).plain(v).date(d).number("n015.2", v).number("n-9.2", v);
+        EXPECT_EQ(record, field(rt::plain_number(v)) + field(rt::format_picture("D6.", d)) +
+                              field(rt::format_picture("n015.2", v)) + field(rt::format_picture("n-9.2", v)))
+            << v << " " << d;
+      }
 }
 
 class OutputFilesTest : public zelktest::ModuleTest {

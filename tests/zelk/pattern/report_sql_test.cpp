@@ -46,6 +46,25 @@ TEST_F(RunSqlTest, AGoodStatementReadsItsRows) {
   EXPECT_TRUE(headless->messages().empty());
 }
 
+TEST_F(RunSqlTest, TheCountIsTheRowsTheStatementGives) {
+  for (const char* e : {"E2", "E3", "E4"})
+    add("ACU", {{"EMPLEADO", e}, {"CONCEPTO", "0002"}, {"VALOR", "1"}});
+  for (const char* sql : {
+           "SELECT * FROM ACU ORDER BY ACU.EMPLEADO",
+           "select * from ACU where ACU.CONCEPTO = '0002' order by ACU.EMPLEADO desc ;  ",
+           "SELECT * FROM ACU ORDER BY ACU.EMPLEADO LIMIT 2",
+           "SELECT * FROM ACU ORDER BY ACU.EMPLEADO LIMIT 3 OFFSET 2",
+           "SELECT * FROM ACU WHERE ACU.EMPLEADO IN (SELECT EMPLEADO FROM ACU ORDER BY EMPLEADO LIMIT 2)",
+           "SELECT * FROM ACU WHERE ACU.EMPLEADO <> 'ORDER BY' -- the rest\n",
+       }) {
+    ASSERT_TRUE(zelk::run_sql(vord55::Access_ACU, sql)) << sql;
+    long walked = 0;
+    while (vord55::Access_ACU.next() == rt::data::Step::Row) ++walked;
+    EXPECT_EQ(zelk::count_rows(sql), walked) << sql;
+  }
+  EXPECT_EQ(zelk::count_rows("SELECT * FROM NOSUCH ORDER BY 1"), -1);
+}
+
 TEST_F(RunSqlTest, RefusedAndGoingOnCopiesTheStatementAndReadsNothing) {
   rt::ui::Script s;
   s.on_message("no such table", rt::ui::ButtonIgnore);

@@ -19,6 +19,7 @@ class ACU680R final : public GroupingReport {
 
  private:
   rt::CString<21> LOC_LastPeriod;
+  rt::data::FetchMemo<CPR_Record> periods_;  // the calendar rows read in this run
 
   int LogoControl() const override { return 2; }
   bool CompactDriverFilter() const override { return true; }
@@ -33,7 +34,7 @@ class ACU680R final : public GroupingReport {
     const std::string period =
         ACU.TIPO_NOM.clip() + ACU.CLASE_NOM.clip() + ACU.ANO.clip() + ACU.MES.clip() + ACU.PERIODO.clip();
     if (period == LOC_LastPeriod.clip()) return;
-    read_row_period();
+    read_row_period(periods_);
     LOC_LastPeriod = period;
   }
 

@@ -1,10 +1,11 @@
 #include "zelk/export_queues.h"
 
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
-#include "rt/number.h"
 #include "rt/paths.h"
+#include "zelk/number_text.h"
 #include "zelk/procedures.h"
 
 namespace zelk {
@@ -40,22 +41,30 @@ void ExportQueues::FillExportColumns(const std::vector<ExportColumn>& columns, s
   title = export_title;
 }
 
-ExportQueues::Row& ExportQueues::Row::cell(std::string s) {
-  row_.set(next_++, s);
+ExportQueues::Row& ExportQueues::Row::cell(std::string_view s) {
+  if (count_ >= kep55::kExportCells) return *this;
+  ++count_;
+  // A cell of no more bytes than characters allowed fits as it is.
+  if (s.size() <= kep55::kExportCellChars)
+    ExportSpill::put_cell(cells_, s);
+  else
+    ExportSpill::put_cell(cells_, rt::cut(s, kep55::kExportCellChars));
   return *this;
 }
 ExportQueues::Row& ExportQueues::Row::text(std::string_view s) {
-  return cell(std::string(s));
+  return cell(s);
 }
 ExportQueues::Row& ExportQueues::Row::date(rt::LONG day) {
-  return cell(std::to_string(day));
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, day);
+  return cell(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 ExportQueues::Row& ExportQueues::Row::number(double v) {
-  return cell(rt::plain_number(v));
+  return cell(plain_number_text(v));
 }
 
 void ExportQueues::AddExportRow(const Row& row) {
-  rows_->append(row.row_.cells);
+  rows_->append_cells(static_cast<std::size_t>(row.count_), row.cells_);
 }
 
 const kep55::ExportRows& ExportQueues::rows() const {

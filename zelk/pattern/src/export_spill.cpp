@@ -42,7 +42,8 @@ int unnamed_file(int& err) {
   return fd;
 }
 
-void put_size(std::vector<char>& out, std::size_t n) {
+template <class Bytes>
+void put_size(Bytes& out, std::size_t n) {
   while (n >= 0x80) {
     out.push_back(static_cast<char>((n & 0x7F) | 0x80));
     n >>= 7;
@@ -60,7 +61,12 @@ void ExportSpill::fail(const std::string& what, int err) const {
   if (error_.empty()) error_ = what + ": " + std::error_code(err, std::generic_category()).message();
 }
 
-void ExportSpill::append(const std::vector<std::string>& cells) {
+void ExportSpill::put_cell(std::string& cells, std::string_view cell) {
+  put_size(cells, cell.size());
+  cells.append(cell);
+}
+
+void ExportSpill::append_cells(std::size_t count, std::string_view cells) {
   if (!error_.empty()) return;
   if (fd_ < 0) {
     int err = 0;
@@ -68,11 +74,8 @@ void ExportSpill::append(const std::vector<std::string>& cells) {
     if (fd_ < 0) return fail("no se pudo crear el archivo de las filas", err);
     out_.reserve(kBuffer + 4096);
   }
-  put_size(out_, cells.size());
-  for (const std::string& c : cells) {
-    put_size(out_, c.size());
-    out_.insert(out_.end(), c.begin(), c.end());
-  }
+  put_size(out_, count);
+  out_.insert(out_.end(), cells.begin(), cells.end());
   ++rows_;
   if (out_.size() >= kBuffer) flush();
 }

@@ -5,13 +5,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kep55/kep55.h"
-#include "rt/number.h"
 #include "rt/picture.h"
 #include "rt/ui/display.h"
 #include "rt/whole_file.h"
 #include "zelk/globals.h"
+#include "zelk/number_text.h"
 
 namespace zelk {
 
@@ -26,7 +30,15 @@ OutputTarget output_target(std::string_view destino) {
 }
 
 OutputTarget current_output_target() {
-  return output_target(kep55::KEP_DESTINO.get().view());
+  // Asked for every row: the destination's text is read again only when it changes.
+  thread_local std::optional<std::string> destino;
+  thread_local OutputTarget target = OutputTarget::Preview;
+  const auto now = kep55::KEP_DESTINO.get();  // a copy of the thread's value
+  if (destino != now.view()) {
+    target = output_target(now.view());
+    destino = now.str();
+  }
+  return target;
 }
 
 static std::string base_name() {
@@ -139,7 +151,9 @@ bool finish_output(rt::data::TextFile& asc4, bool whole, OutputFaults& faults) {
 }
 
 LineBuilder& LineBuilder::text(std::string_view s) {
-  record_ += rt::clip(s);
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;  // trailing blanks left out
+  record_.append(s.data(), n);
   record_ += separator_;
   return *this;
 }
@@ -150,16 +164,32 @@ LineBuilder& LineBuilder::heading(std::string_view s) {
   return *this;
 }
 
+const rt::Picture& LineBuilder::parsed(std::string_view picture) {
+  thread_local std::vector<std::pair<std::string, rt::Picture>> pictures;
+  for (const auto& [text, p] : pictures)
+    if (text == picture) return p;
+  if (pictures.size() >= 32) pictures.clear();
+  return pictures.emplace_back(std::string(picture), rt::Picture::parse(picture)).second;
+}
+
 LineBuilder& LineBuilder::number(std::string_view picture, double v) {
-  return text(rt::format_picture(picture, v));
+  return text(parsed(picture).format(v));
 }
 
 LineBuilder& LineBuilder::date(rt::LONG day) {
-  return text(day == 0 ? std::string() : rt::format_picture("D6.", static_cast<double>(day)));
+  if (day == 0) return text({});
+  // A run's rows share the few hundred days of its periods: each day's text is made once.
+  thread_local std::unordered_map<rt::LONG, std::string> texts;
+  auto it = texts.find(day);
+  if (it == texts.end()) {
+    if (texts.size() >= 4096) texts.clear();
+    it = texts.emplace(day, parsed("D6.").format(static_cast<double>(day))).first;
+  }
+  return text(it->second);
 }
 
 LineBuilder& LineBuilder::plain(double v) {
-  return text(rt::plain_number(v));
+  return text(plain_number_text(v));
 }
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #include "zelk/report_frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -231,8 +232,10 @@ LineBuilder StandardReport::Line() {
 void StandardReport::AddLine() {
   if (!WritesLineFile()) return;
   // Peers read the file line by line: a line break inside a value would start another record.
-  for (char& c : ASC4().record())
-    if (c == '\n' || c == '\r') c = ' ';
+  std::string& record = ASC4().record();
+  if (std::memchr(record.data(), '\n', record.size()) || std::memchr(record.data(), '\r', record.size()))
+    for (char& c : record)
+      if (c == '\n' || c == '\r') c = ' ';
   add_record(ASC4(), faults_);
 }
 

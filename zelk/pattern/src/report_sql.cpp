@@ -41,7 +41,8 @@ long count_rows(std::string_view statement) {
   rt::data::Status st;
   auto conn = rt::data::thread_connection(st);
   if (!conn) return -1;
-  auto cur = conn->prepare("SELECT COUNT(*) FROM (" + sql + ") counted_rows", st);
+  // Counted without the outer ORDER BY: the sort costs as much as the rows and changes no count.
+  auto cur = conn->prepare("SELECT COUNT(*) FROM (" + std::string(rt::data::rows_part(sql)) + "\n) counted_rows", st);
   if (!cur || cur->step() != rt::data::Step::Row) return -1;
   return static_cast<long>(cur->column_int(0));
 }

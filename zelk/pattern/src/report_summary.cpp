@@ -11,29 +11,47 @@ namespace zelk {
 
 using namespace vord55;
 
-void read_row_period() {
+namespace {
+void row_period_key() {
   Access_CPR.clear();
   CPR.TIPO_NOM = ACU.TIPO_NOM.view();
   CPR.CLASE_NOM = ACU.CLASE_NOM.view();
   CPR.ANO = ACU.ANO.view();
   CPR.MES = ACU.MES.view();
   CPR.PERIODO = ACU.PERIODO.view();
+}
+}  // namespace
+
+void read_row_period() {
+  row_period_key();
   if (!Access_CPR.Fetch(CPR_CPRLLAVE)) Access_CPR.clear();
 }
 
+void read_row_period(rt::data::FetchMemo<CPR_Record>& periods) {
+  row_period_key();
+  if (!periods.Fetch(Access_CPR, CPR_CPRLLAVE)) Access_CPR.clear();
+}
+
 namespace {
+// A field holding these very bytes is the field as the assignment would leave it.
+template <class Text>
+void set_key(Text& field, std::string_view value) {
+  if (field.view() != value) field = value;
+}
+
+// The period's key in CPR's buffer; the rest of the buffer as it was.
 void period_key(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
-  Access_CPR.clear();
   const bool upper = payroll == PayrollKey::Upper;
-  CPR.TIPO_NOM = upper ? rt::upper(GLO_TIPO_NOM.get().clip()) : GLO_TIPO_NOM.get().clip();
-  CPR.CLASE_NOM = upper ? rt::upper(GLO_CLASE_NOM.get().clip()) : GLO_CLASE_NOM.get().clip();
-  CPR.ANO = ano;
-  CPR.MES = mes;
-  CPR.PERIODO = prd;
+  set_key(CPR.TIPO_NOM, upper ? rt::upper(GLO_TIPO_NOM.get().clip()) : GLO_TIPO_NOM.get().clip());
+  set_key(CPR.CLASE_NOM, upper ? rt::upper(GLO_CLASE_NOM.get().clip()) : GLO_CLASE_NOM.get().clip());
+  set_key(CPR.ANO, ano);
+  set_key(CPR.MES, mes);
+  set_key(CPR.PERIODO, prd);
 }
 }  // namespace
 
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
+  Access_CPR.clear();
   period_key(ano, mes, prd, payroll);
   if (Access_CPR.Fetch(CPR_CPRLLAVE)) return true;
   Access_CPR.clear();
@@ -42,6 +60,7 @@ bool read_period(std::string_view ano, std::string_view mes, std::string_view pr
 
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
                  rt::data::FetchMemo<CPR_Record>& periods, PayrollKey payroll) {
+  // Not cleared first: a hit copies the whole record, a miss reads it whole or clears it.
   period_key(ano, mes, prd, payroll);
   if (periods.Fetch(Access_CPR, CPR_CPRLLAVE)) return true;
   Access_CPR.clear();
@@ -95,7 +114,13 @@ bool concat_operator(std::string& p) {
 }
 
 std::string acu_row_text() {
-  return ACU.ANO.str() + ACU.MES.str() + ACU.PERIODO.str() + ACU.CONCEPTO.str() + ACU.EMPLEADO.str();
+  const ACU_Record& acu = ACU;
+  std::string s;
+  s.reserve(acu.ANO.str().size() + acu.MES.str().size() + acu.PERIODO.str().size() + acu.CONCEPTO.str().size() +
+            acu.EMPLEADO.str().size());
+  s.append(acu.ANO.str()).append(acu.MES.str()).append(acu.PERIODO.str()).append(acu.CONCEPTO.str());
+  s.append(acu.EMPLEADO.str());
+  return s;
 }
 
 std::string EmployeeDisplayName(std::string_view apellido, std::string_view nombre) {

@@ -113,6 +113,7 @@ struct Q_t {
   static const rt::RecordLayout& layout();
 };
 inline constexpr int kExportCells = 140;
+inline constexpr std::size_t kExportCellChars = 255;
 // One export row: only the cells a report fills are kept (cell k = column k, at most 255
 // characters). Its layout names the cells QDAT:C1 .. QDAT:C140, so a cell is also reachable by
 // name or position through the queue.

@@ -44,6 +44,7 @@ class ExportQueues {
   // the report ends.
   class Row {
    public:
+    Row() { cells_.reserve(256); }
     Row& text(std::string_view s);
     Row& date(rt::LONG day);  // the day number
     Row& number(double v);    // plain number
@@ -54,9 +55,9 @@ class ExportQueues {
 
    private:
     friend class ExportQueues;
-    Row& cell(std::string s);
-    kep55::QDAT_t row_;
-    int next_ = 1;
+    Row& cell(std::string_view s);
+    std::string cells_;  // as ExportSpill::append_cells takes them
+    int count_ = 0;
   };
   void AddExportRow(const Row& row);
   // The rows added so far, in order.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kep55/export.h"
@@ -19,9 +20,11 @@ class ExportSpill final : public kep55::ExportRows {
   ExportSpill(const ExportSpill&) = delete;
   ExportSpill& operator=(const ExportSpill&) = delete;
 
-  // Appends a row; the file is made at the first. After a failure (a full disk) no row is kept
-  // and error() tells the exporter why.
-  void append(const std::vector<std::string>& cells);
+  // Appends a row of `count` cells, put one after the other into `cells` by put_cell; the file
+  // is made at the first. After a failure (a full disk) no row is kept and error() tells the
+  // exporter why.
+  void append_cells(std::size_t count, std::string_view cells);
+  static void put_cell(std::string& cells, std::string_view cell);
 
   std::size_t size() const override { return rows_; }
   bool read(std::size_t i, kep55::ExportRow& row) const override;

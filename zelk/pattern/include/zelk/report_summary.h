@@ -30,6 +30,8 @@ enum class PayrollKey { Upper, AsStored };
 // Reads the CPR row of the current ACU row's own payroll and period; a missing row leaves the
 // buffer cleared.
 void read_row_period();
+// The same through the run's memo of the periods it read.
+void read_row_period(rt::data::FetchMemo<vord55::CPR_Record>& periods);
 
 // Reads the CPR row of GLO:TIPO_NOM / GLO:CLASE_NOM (clipped) for a period; a missing row leaves
 // the buffer cleared and answers false.

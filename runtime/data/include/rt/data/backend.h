@@ -48,6 +48,13 @@ class Cursor {
   virtual std::string_view column_text(int i) = 0;
   virtual double column_real(int i) = 0;
   virtual std::int64_t column_int(int i) = 0;
+  // Column i's type and, for a text, the text as column_text gives it, in one look at the value
+  // where the engine allows it.
+  virtual ValueType column_value(int i, std::string_view& text) {
+    const ValueType t = column_type(i);
+    if (t == ValueType::Text) text = column_text(i);
+    return t;
+  }
   virtual const Status& status() const = 0;
 };
 

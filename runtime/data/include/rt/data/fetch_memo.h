@@ -5,6 +5,7 @@
 // remembered too (the buffer is left as it was, as Fetch leaves it), a failure is not.
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@
 #include "rt/text.h"
 
 namespace rt::data {
+
+// Whether a fetch's answer holds for the rest of the run: found, or not there (a failure may not).
+inline bool settled(const Status& st) {
+  return st.ok() || st.code == kRecordNotFound;
+}
 
 template <class R>
 class FetchMemo {
@@ -43,13 +49,16 @@ class FetchMemo {
     for (int c : key.columns) {
       const ColumnDef& col = def.column_at(static_cast<std::size_t>(c));
       if (col.kind == ColumnKind::Text) {
-        text_ += rt::clip(col.io.text(&rec));
+        std::string_view t = col.io.text(&rec);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        text_.append(t);
       } else if (col.kind == ColumnKind::Real) {
         char b[32];
         std::snprintf(b, sizeof b, "%.17g", col.io.real(&rec));
         text_ += b;
       } else {
-        text_ += std::to_string(col.io.integer(&rec));
+        char b[24];
+        text_.append(b, static_cast<std::size_t>(std::to_chars(b, b + sizeof b, col.io.integer(&rec)).ptr - b));
       }
       text_ += '\x1f';
     }

@@ -32,4 +32,10 @@ Status check_concat_operator(std::string_view op);
 // the text is changed.
 Status prepare_statement_text(std::string_view statement, std::string& out);
 
+// The part of a statement that decides which rows it gives, for counting them: without blanks
+// and ';' at its end, and without the outer query's last ORDER BY (found outside literals, quoted
+// names, comments and parentheses) unless LIMIT, OFFSET, FETCH or FOR follows it. A text that
+// holds a second statement comes back only without its end.
+std::string_view rows_part(std::string_view statement);
+
 }  // namespace rt::data

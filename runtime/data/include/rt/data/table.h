@@ -79,7 +79,11 @@ ColumnDef column(const char* name, As as = As::Auto) {
   if constexpr (detail::text_type<T>::value) {
     c.kind = ColumnKind::Text;
     c.size = T::capacity;
-    io.load_text = [](void* r, std::string_view s) { static_cast<R*>(r)->*M = s; };
+    io.load_text = [](void* r, std::string_view s) {
+      // Rows often repeat a value: the very bytes the field holds are the field as it would be set.
+      T& m = static_cast<R*>(r)->*M;
+      if (m.view() != s) m = s;
+    };
     io.text = [](const void* r) { return (static_cast<const R*>(r)->*M).view(); };
     io.clear_high = [](void* r) { static_cast<R*>(r)->*M = detail::highest_text(T::capacity); };
   } else {
