@@ -51,4 +51,44 @@ TEST(FetchMemo, GivesEachKeysRowAsFirstReadAndRemembersMisses) {
   EXPECT_EQ(EMP.APELLIDO.clip(), "Otro");
 }
 
+// A walk's rows in key order: a row of the same key as the one before reads nothing and leaves the
+// buffer as it is; a missing key clears it; a failure is asked again on the next row.
+TEST(FetchMemo, ForARowReadsOnlyWhenTheKeyChangesFromTheRowBefore) {
+  const std::string dir = testsupport::temp_dir();
+  Fixture db(dir + "/rows.db");
+  ASSERT_TRUE(db.add("EMP", {{"EMPLEADO", "E1"}, {"APELLIDO", "Sosa"}}).ok());
+  ASSERT_TRUE(Access_EMP.UseFile().ok());
+  rt::data::FetchMemo<EMP_Record> memo;
+  int keys_set = 0;
+  auto row = [&](const std::string& code) {
+    return memo.FetchForRow(Access_EMP, EMP_EMPLLAVE, code, [&] {
+      ++keys_set;
+      EMP.EMPLEADO = code;
+    });
+  };
+  ASSERT_TRUE(row("E1"));
+  EMP.NOMBRE = "kept";  // nothing else sets the buffer in a walk: a same-key row leaves it
+  ASSERT_TRUE(row("E1"));
+  EXPECT_EQ(keys_set, 1);
+  EXPECT_EQ(EMP.NOMBRE.clip(), "kept");
+
+  EMP.APELLIDO = "other";
+  EXPECT_FALSE(row("E9"));
+  EXPECT_EQ(EMP.APELLIDO.clip(), "");  // not there: the buffer is cleared
+  EXPECT_FALSE(row("E9"));
+  EXPECT_EQ(keys_set, 2);
+
+  ASSERT_TRUE(db.exec("ALTER TABLE EMP RENAME TO EMP_OLD").ok());
+  EXPECT_FALSE(row("E2"));
+  ASSERT_TRUE(db.exec("ALTER TABLE EMP_OLD RENAME TO EMP").ok());
+  ASSERT_TRUE(db.add("EMP", {{"EMPLEADO", "E2"}, {"APELLIDO", "Paz"}}).ok());
+  ASSERT_TRUE(row("E2"));  // the failure was not kept: asked again
+  EXPECT_EQ(EMP.APELLIDO.clip(), "Paz");
+  EXPECT_EQ(keys_set, 4);
+
+  memo.ForgetRow();  // a new walk reads its first row whatever the last one was
+  ASSERT_TRUE(row("E2"));
+  EXPECT_EQ(keys_set, 5);
+}
+
 }  // namespace

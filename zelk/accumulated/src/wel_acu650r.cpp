@@ -29,13 +29,12 @@ class ACU650R final : public ConceptRangeReport {
   std::string_view Module() const override { return "ZELK017"; }
 
  private:
-  // The run reads the employee, concept and period of every row: each once.
+  // The run reads the employee, concept and period of every row: each once. Rows come by concept
+  // and employee, and nothing else in the loop sets EMP's and CPT's buffers, so a row of the same
+  // employee or concept as the one before reads nothing (FetchForRow).
   rt::data::FetchMemo<EMP_Record> employees;
   rt::data::FetchMemo<CPT_Record> concepts;
   rt::data::FetchMemo<CPR_Record> periods;
-  // The employee and concept in EMP's and CPT's buffers: rows come by concept and employee, and
-  // nothing else in the loop sets these buffers, so a row of the same one reads nothing.
-  std::optional<std::string> employee_read, concept_read;
 
   std::string statement(const std::string& p) const {
     const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
@@ -64,26 +63,14 @@ class ACU650R final : public ConceptRangeReport {
       return;
     }
     if (!RunSql(Access_ACU, statement(p), {RefusalText::Table, true, "ACU", true})) return;
-    employee_read.reset();
-    concept_read.reset();
+    employees.ForgetRow();
+    concepts.ForgetRow();
     while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (other_payroll()) continue;
       if (in_kind.excludes(ACU.CONCEPTO.view())) continue;
-      if (employee_read != ACU.EMPLEADO.str()) {
-        Access_EMP.clear();
-        EMP.EMPLEADO = ACU.EMPLEADO.view();
-        const rt::data::Status st = employees.Fetch(Access_EMP, EMP_EMPLLAVE);
-        if (!st) Access_EMP.clear();
-        employee_read = rt::data::settled(st) ? std::optional<std::string>(ACU.EMPLEADO.str()) : std::nullopt;
-      }
-      if (concept_read != ACU.CONCEPTO.str()) {
-        Access_CPT.clear();
-        CPT.CONCEPTO = ACU.CONCEPTO.view();
-        const rt::data::Status st = concepts.Fetch(Access_CPT, CPT_CPTLLAVE);
-        if (!st) Access_CPT.clear();
-        concept_read = rt::data::settled(st) ? std::optional<std::string>(ACU.CONCEPTO.str()) : std::nullopt;
-      }
+      employees.FetchForRow(Access_EMP, EMP_EMPLLAVE, ACU.EMPLEADO.str(), [] { EMP.EMPLEADO = ACU.EMPLEADO.view(); });
+      concepts.FetchForRow(Access_CPT, CPT_CPTLLAVE, ACU.CONCEPTO.str(), [] { CPT.CONCEPTO = ACU.CONCEPTO.view(); });
       GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
       // Rows the user may not see are left out, as in the other concept-range reports.
       if (!row_visible(ACU.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;

@@ -26,11 +26,9 @@ class GroupingReport : public StandardReport {
   GroupingQueue QCADL;
   std::string statement_;  // the run's own statement buffer, never GLO:FILTRADO
   bool lines_loaded_ = false;
-  rt::data::FetchMemo<vord55::CPT_Record> concepts_;  // every row's concept, read once per run
-  // The concept in CPT's buffer and whether it was found: rows come by concept, and nothing else
-  // in the loop sets the buffer, so a row of the same concept reads nothing.
-  std::optional<std::string> concept_read_;
-  bool concept_found_ = false;
+  // Every row's concept, read once per run; rows come by concept, and nothing else in the loop
+  // sets CPT's buffer, so a row of the same concept as the one before reads nothing.
+  rt::data::FetchMemo<vord55::CPT_Record> concepts_;
   rt::REAL last_horas_ = 0;  // ACU:HORAS of the last row valued: a row left out shows nowhere
 
   // " TNM:TIPO_NOM= " (true) or " TNM:TIPO_NOM = " (false) in the driver's filter.
@@ -160,20 +158,14 @@ class GroupingReport : public StandardReport {
     statement_ = SelectionStatement(p);
     if (!RunSql(Access_ACU, statement_, {RefusalText::Table, true, "ACU", true})) return;
     const std::string last = LastPeriodText();
-    concept_read_.reset();
+    concepts_.ForgetRow();
     while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield(200)) return;
       if (RowPeriodText() > last) continue;
       RowPeriod();
-      if (concept_read_ != ACU.CONCEPTO.str()) {
-        Access_CPT.clear();
-        CPT.CONCEPTO = ACU.CONCEPTO.view();
-        const rt::data::Status st = concepts_.Fetch(Access_CPT, CPT_CPTLLAVE);
-        concept_found_ = st.ok();
-        if (!concept_found_) Access_CPT.clear();
-        concept_read_ = rt::data::settled(st) ? std::optional<std::string>(ACU.CONCEPTO.str()) : std::nullopt;
-      }
-      if (!concept_found_) continue;
+      if (!concepts_.FetchForRow(Access_CPT, CPT_CPTLLAVE, ACU.CONCEPTO.str(),
+                                 [] { CPT.CONCEPTO = ACU.CONCEPTO.view(); }))
+        continue;
       if (!row_visible(ACU.EMPLEADO.view(), ACU.CONCEPTO.view(), 1)) continue;
       GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().clip());

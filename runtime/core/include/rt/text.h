@@ -74,7 +74,8 @@ class CString {
   CString(const CString<M>& o) : CString(o.view()) {}
 
   CString& operator=(std::string_view s) {
-    v_.assign(s.substr(0, char_offset(s, capacity)));  // in place: the value keeps its room
+    // In place: the value keeps its room. No more bytes than room means no more characters.
+    v_.assign(s.substr(0, s.size() <= capacity ? s.size() : char_offset(s, capacity)));
     return *this;
   }
   CString& operator=(const char* s) { return *this = std::string_view(s ? s : ""); }

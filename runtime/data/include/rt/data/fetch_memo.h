@@ -40,7 +40,29 @@ class FetchMemo {
       rows_.emplace(text_, std::nullopt);
     return st;
   }
-  void clear() { rows_.clear(); }
+  // The record of a walk's row whose key is `row`, fetched only when `row` differs from the one
+  // read for the row before (rows come in key order). set_key puts the key into the cleared buffer;
+  // a row not found leaves the buffer cleared. Gives whether the record is there.
+  template <class SetKey>
+  bool FetchForRow(FileManager& file, const KeyDef& key, std::string_view row, SetKey&& set_key) {
+    if (last_row_ && *last_row_ == row) return last_found_;
+    file.clear();
+    set_key();
+    const Status st = Fetch(file, key);
+    last_found_ = st.ok();
+    if (!last_found_) file.clear();
+    if (settled(st))
+      last_row_.emplace(row);
+    else
+      last_row_.reset();
+    return last_found_;
+  }
+  // A new walk: its first row is fetched whatever the last one was.
+  void ForgetRow() { last_row_.reset(); }
+  void clear() {
+    rows_.clear();
+    last_row_.reset();
+  }
 
  private:
   // The key's values as the statement binds them: texts without their trailing blanks.
@@ -66,6 +88,8 @@ class FetchMemo {
 
   std::unordered_map<std::string, std::optional<R>> rows_;
   std::string text_;
+  std::optional<std::string> last_row_;
+  bool last_found_ = false;
 };
 
 }  // namespace rt::data
