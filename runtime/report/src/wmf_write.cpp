@@ -16,11 +16,12 @@ std::int16_t coord(int v) {
 }
 
 // The font as the file holds it: the face in the file's code page, cut to its 31 bytes, and the
-// height within its 16 bits. Fonts written alike are one object, as a reader finds them.
+// height and width within their 16 bits. Fonts written alike are one object, as a reader finds them.
 WmfFont as_written(WmfFont f) {
   f.face = to_cp1252(f.face);
   if (f.face.size() > 31) f.face.resize(31);
   f.height = std::clamp(f.height, 1, 32767);
+  f.width = std::clamp(f.width, 0, 32767);
   return f;
 }
 

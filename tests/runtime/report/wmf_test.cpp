@@ -112,9 +112,11 @@ TEST(PageFile, WhatIsWrittenReadsBack) {
 }
 
 TEST(PageFile, AFontReadsBackAsItWasWritten) {
-  // The face is stored in the file's code page; a height past the file's range is held at it.
+  // The face is stored in the file's code page; a height or width past the file's range is held at
+  // it (a width past it once came back as another width, and the page written again differed).
   for (const WmfFont& f : {WmfFont{"Señal Ñandú", 111, 700, false, false, false, false},
-                           WmfFont{"Arial", 40000, 400, false, false, false, false}}) {
+                           WmfFont{"Arial", 40000, 400, false, false, false, false},
+                           WmfFont{"Arial", 848, 400, false, false, false, false, 33518}}) {
     WmfWriter w;
     w.begin(8500, 11000);
     w.set_font(f);
@@ -124,6 +126,7 @@ TEST(PageFile, AFontReadsBackAsItWasWritten) {
     ASSERT_EQ(p.fonts.size(), 1u);
     EXPECT_EQ(p.fonts[0].face, f.face);
     EXPECT_EQ(p.fonts[0].height, std::min(f.height, 32767));
+    EXPECT_EQ(p.fonts[0].width, std::min(f.width, 32767));
   }
 }
 
