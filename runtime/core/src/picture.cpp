@@ -363,16 +363,13 @@ std::optional<std::string> Picture::parse_input(std::string_view typed) const {
   return std::nullopt;
 }
 
-namespace {
-
-// Callers format row after row with the same few pictures: the last ones read on this thread
-// are kept (an entry never filled holds "", which reads as the default picture).
-const Picture& parsed(std::string_view picture) {
+// An entry never filled holds "", which reads as the default picture.
+const Picture& parsed_picture(std::string_view picture) {
   struct Recent {
     std::string text;
     Picture p;
   };
-  thread_local std::array<Recent, 4> recent;
+  thread_local std::array<Recent, 16> recent;
   thread_local std::size_t next = 0;
   for (const Recent& r : recent)
     if (r.text == picture) return r.p;
@@ -383,18 +380,16 @@ const Picture& parsed(std::string_view picture) {
   return r.p;
 }
 
-}  // namespace
-
 std::string format_picture(std::string_view picture, double v) {
-  return parsed(picture).format(v);
+  return parsed_picture(picture).format(v);
 }
 
 std::string format_picture(std::string_view picture, std::string_view text) {
-  return parsed(picture).format(text);
+  return parsed_picture(picture).format(text);
 }
 
 std::string format_picture(std::string_view picture, const Variable& v) {
-  return parsed(picture).format(v);
+  return parsed_picture(picture).format(v);
 }
 
 }  // namespace rt

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "kep55/kep55.h"
 #include "rt/picture.h"
@@ -164,16 +162,8 @@ LineBuilder& LineBuilder::heading(std::string_view s) {
   return *this;
 }
 
-const rt::Picture& LineBuilder::parsed(std::string_view picture) {
-  thread_local std::vector<std::pair<std::string, rt::Picture>> pictures;
-  for (const auto& [text, p] : pictures)
-    if (text == picture) return p;
-  if (pictures.size() >= 32) pictures.clear();
-  return pictures.emplace_back(std::string(picture), rt::Picture::parse(picture)).second;
-}
-
 LineBuilder& LineBuilder::number(std::string_view picture, double v) {
-  return text(parsed(picture).format(v));
+  return text(rt::parsed_picture(picture).format(v));
 }
 
 LineBuilder& LineBuilder::date(rt::LONG day) {
@@ -183,7 +173,7 @@ LineBuilder& LineBuilder::date(rt::LONG day) {
   auto it = texts.find(day);
   if (it == texts.end()) {
     if (texts.size() >= 4096) texts.clear();
-    it = texts.emplace(day, parsed("D6.").format(static_cast<double>(day))).first;
+    it = texts.emplace(day, rt::parsed_picture("D6.").format(static_cast<double>(day))).first;
   }
   return text(it->second);
 }

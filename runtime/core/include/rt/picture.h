@@ -73,6 +73,8 @@ class Picture {
 };
 
 // Shorthand: Picture::parse(picture).format(value).
+// The picture read from its text, kept per thread: callers format row after row with the same few.
+const Picture& parsed_picture(std::string_view picture);
 std::string format_picture(std::string_view picture, double v);
 std::string format_picture(std::string_view picture, std::string_view text);
 std::string format_picture(std::string_view picture, const Variable& v);

@@ -73,15 +73,12 @@ class LineBuilder {
   LineBuilder& number(std::string_view picture, double v);
   template <int P, int S>
   LineBuilder& number(std::string_view picture, const rt::Decimal<P, S>& d) {
-    return text(parsed(picture).format(d));
+    return text(rt::parsed_picture(picture).format(d));
   }
   LineBuilder& date(rt::LONG day);  // "D6."; no date: empty
   LineBuilder& plain(double v);     // the plain number form
 
  private:
-  // The picture parsed once per thread: a run writes every line with the same few.
-  static const rt::Picture& parsed(std::string_view picture);
-
   std::string& record_;
   char separator_;
 };
