@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "rt/whole_file.h"
@@ -64,12 +65,13 @@ class PageStore {
 
   // Page n (from 1): its size, or -1 when the store does not hold it.
   std::int64_t size(std::size_t n) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return n >= 1 && n <= pages_.size() ? static_cast<std::int64_t>(pages_[n - 1].size) : -1;
   }
 
+  // Reads run side by side (each at its own place); only appending and dropping pages are alone.
   bool read(std::size_t n, const std::string& name, std::vector<std::uint8_t>& bytes, Status& status) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     if (n < 1 || n > pages_.size()) return false;
     const Page& p = pages_[n - 1];
     const int fd = segments_[p.segment].fd;
@@ -149,7 +151,7 @@ class PageStore {
   }
 
   std::string folder_;
-  mutable std::mutex mutex_;
+  mutable std::shared_mutex mutex_;
   std::vector<Segment> segments_;
   std::vector<Page> pages_;
 };

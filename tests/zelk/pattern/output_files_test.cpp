@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "kep55/kep55.h"
 #include "rt/date.h"
+#include "rt/report/pages.h"
 #include "rt/decimal.h"
 #include "rt/number.h"
 #include "rt/picture.h"
@@ -292,6 +294,88 @@ TEST_F(OutputFilesTest, APageThatCannotBeCopiedLeavesNoListThatNamesIt) {
     EXPECT_EQ(states, want) << destino;
   }
   EXPECT_EQ(boxes_containing("correo"), 0);
+}
+
+// Many pages, as a long run makes: most in the run's page store, a few files of other programs
+// and empty pages among them. The images are numbered in page order without gaps.
+class ManyPagesTest : public OutputFilesTest {
+ protected:
+  void SetUp() override {
+    OutputFilesTest::SetUp();
+    ASSERT_TRUE(rt::report::PageSet::create(dir->path().string(), set));
+    auto disk = pages({"", "otra página del disco", "la última del disco"});
+    for (int i = 1; i <= 300; ++i) {
+      const std::string bytes = i % 97 == 0 ? std::string() : "página " + std::to_string(i) + std::string(i % 13 * 50, 'x');
+      ASSERT_TRUE(set.store(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {},
+                            rt::report::default_page_files()));
+      files.push_back(set.files().back());
+      if (!bytes.empty()) want.push_back(bytes);
+      if (i == 150) {  // pages of another program in the middle
+        files.insert(files.end(), disk.begin(), disk.begin() + 2);
+        want.push_back("otra página del disco");
+      }
+    }
+    files.push_back(disk[2]);
+    want.push_back("la última del disco");
+    std::filesystem::create_directories(dir->file("out"));
+    kep55::KEP_DESTINO = "MetaFile";
+    kep55::KEP_TMPFILE = dir->file("out/B");
+  }
+  std::vector<std::string> left() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir->file("out")))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  rt::report::PageSet set;
+  std::vector<std::string> files;  // the preview's queue
+  std::vector<std::string> want;   // the images' bytes, in order
+};
+
+TEST_F(ManyPagesTest, EveryImageIsItsPageInPageOrderAndTheListNamesThemAll) {
+  auto names = queue(files);
+  zelk::OutputFaults faults;
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
+  ASSERT_EQ(out.copied, static_cast<int>(want.size()));
+  EXPECT_TRUE(out.list_written);
+  EXPECT_FALSE(faults.told());
+  std::string list = geometry + "\n";
+  std::vector<std::string> images;
+  for (std::size_t k = 1; k <= want.size(); ++k) {
+    images.push_back(zelk::page_image_name(static_cast<int>(k)));
+    EXPECT_EQ(slurp(images.back()), want[k - 1]) << images.back();
+    list += images.back() + "\n";
+  }
+  EXPECT_EQ(slurp(dir->file("out/B.wsy")), list);
+  EXPECT_EQ(left().size(), want.size() + 1);  // nothing partial left beside them
+  auto written = kep55::written_files();
+  ASSERT_GE(written.size(), images.size());
+  std::vector<std::string> tail(written.end() - static_cast<std::ptrdiff_t>(images.size()), written.end());
+  EXPECT_EQ(tail, images);  // each image recorded, in page order
+}
+
+// Two images cannot be written (a folder in the way of each): the first in page order is told,
+// and no image and no list are left, whatever order the copies ran in.
+TEST_F(ManyPagesTest, AnImageThatCannotBeWrittenInTheMiddleLeavesNothing) {
+  std::filesystem::create_directories(dir->file("out/B123.wmf"));
+  std::filesystem::create_directories(dir->file("out/B260.wmf"));
+  spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
+  auto names = queue(files);
+  zelk::OutputFaults faults("wel:acu610r");
+  const std::size_t before = kep55::run_outputs().size();
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
+  EXPECT_EQ(out.copied, 0);
+  EXPECT_FALSE(out.list_written);
+  EXPECT_EQ(left(), (std::vector<std::string>{"B123.wmf", "B260.wmf"}));
+  auto outputs = kep55::run_outputs();
+  ASSERT_EQ(outputs.size(), before + 2);
+  EXPECT_EQ(outputs[before].state, kep55::OutputState::NotWritten);
+  EXPECT_EQ(outputs[before].what, dir->file("out/B123.wmf"));
+  EXPECT_NE(outputs[before].why.find("carpeta"), std::string::npos) << outputs[before].why;
+  EXPECT_EQ(outputs[before + 1].what, dir->file("out/B.wsy"));
+  EXPECT_EQ(boxes_containing("B123.wmf"), 1);
+  EXPECT_EQ(boxes_containing("B260.wmf"), 0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "kep55/kep55.h"
@@ -16,6 +19,49 @@ const rt::RecordLayout& MYPREVIEWFILENAME_t::layout() {
   static const rt::RecordLayout l{"MYPREVIEWFILENAME", {RT_F(NAME)}};
   return l;
 }
+
+namespace {
+
+// One page to copy to its image, and how the copy went.
+struct ImageCopy {
+  std::string page;
+  std::string image;
+  bool stored = false;  // in the run's page store, else a file on disk
+  bool done = false;
+  std::string why;
+};
+
+void copy_image(ImageCopy& c) {
+  c.done = c.stored ? rt::report::copy_stored_page(c.page, c.image, c.why) : rt::copy_whole(c.page, c.image, c.why);
+}
+
+// Copies the pages on a few threads. Once a copy fails, the later ones are not begun: the
+// delivery is lost anyway, and only the first failure in page order is told.
+void copy_images(std::vector<ImageCopy>& images) {
+  const std::size_t threads =
+      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, images.size()});
+  if (threads <= 1) {
+    for (ImageCopy& c : images)
+      if (copy_image(c); !c.done) break;
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> failed_at{images.size()};
+  auto work = [&] {
+    for (std::size_t i = next++; i < images.size() && i < failed_at.load(); i = next++) {
+      copy_image(images[i]);
+      if (images[i].done) continue;
+      std::size_t at = failed_at.load();
+      while (i < at && !failed_at.compare_exchange_weak(at, i)) {
+      }
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+}
+
+}  // namespace
 
 DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, const std::string& geometry,
                              OutputFaults& faults) {
@@ -31,11 +77,12 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
 
   // The images and their list are one delivery: the list is written last, and when any of them
   // cannot be written none is left, so that no list ever names a missing or partial page.
-  std::vector<std::string> copied;
-  bool failed = false;
-  for (std::size_t i = 1; i <= n && !failed; ++i) {
+  // Which pages are copied, and under which numbers, is decided in page order; the copies run
+  // side by side.
+  std::vector<ImageCopy> images;
+  for (std::size_t i = 1; i <= n; ++i) {
     // The whole name: a page name is never cut, so every page reaches the images and the mail.
-    const std::string page = names.row(i).NAME.clip();
+    std::string page = names.row(i).NAME.clip();
     GLO_NOMBRE_ASC4 = page;
     // The engine's pages are in its run's page store; a page file of another program is on disk.
     std::int64_t bytes = rt::report::stored_page_size(page);
@@ -51,15 +98,17 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
       asc4.close();
     }
     if (bytes <= 0) continue;
-    ++out.copied;
-    const std::string image = page_image_name(out.copied);
-    std::string why;
-    if (stored ? rt::report::copy_stored_page(page, image, why) : rt::copy_whole(page, image, why)) {
-      copied.push_back(image);
-    } else {
-      faults.tell(image, why);
-      failed = true;
-    }
+    std::string image = page_image_name(static_cast<int>(images.size()) + 1);
+    images.push_back(ImageCopy{std::move(page), std::move(image), stored, false, {}});
+  }
+  copy_images(images);
+  out.copied = static_cast<int>(images.size());
+  const auto first_failed =
+      std::find_if(images.begin(), images.end(), [](const ImageCopy& c) { return !c.done; });
+  bool failed = first_failed != images.end();
+  if (failed) {
+    GLO_NOMBRE_ASC4 = first_failed->page;
+    faults.tell(first_failed->image, first_failed->why);
   }
 
   const std::string list = page_list_name();
@@ -79,11 +128,12 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
     faults.tell(list, "no se escribió porque no se copiaron todas las páginas");
   }
   if (failed) {
-    for (const std::string& image : copied) ::unlink(image.c_str());
+    for (const ImageCopy& c : images)
+      if (c.done) ::unlink(c.image.c_str());
     ::unlink(list.c_str());  // an older list would name pages of another run
     out.copied = 0;
   } else {
-    for (const std::string& image : copied) kep55::record_written_file(image);
+    for (const ImageCopy& c : images) kep55::record_written_file(c.image);
   }
   if (!had_pages) return out;
   names.free();
