@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "rt/whole_file.h"
@@ -34,50 +38,81 @@ std::string page_name(const std::string& folder, std::size_t n) {
 // The store of one run: the pages one after another in a file without a name, or in several
 // when a limit on the size of one file is reached (a page never spans two). Pages are only
 // appended, and all dropped by clear.
+//
+// The report's thread hands each page to the store's writer thread, which appends it, so that
+// painting the next page and writing this one go side by side. The queue holds a few megabytes
+// at most: a report that outpaces the disk waits for it. Whoever reads the store first waits for
+// the queue to be written. A page that cannot be written stays out of the store with every page
+// after it, and the failure is returned from then on: by every later append and by every read of
+// a page it kept out.
 class PageStore {
  public:
   explicit PageStore(std::string folder) : folder_(std::move(folder)) {}
-  ~PageStore() { close_all(); }
+  ~PageStore() {
+    stop_writer();
+    close_all();
+  }
   PageStore(const PageStore&) = delete;
   PageStore& operator=(const PageStore&) = delete;
 
   const std::string& folder() const { return folder_; }
 
+  // Hands the page to the writer; an earlier page's failure when there was one. Called from one
+  // thread at a time (the set's owner), as flush() is.
   Status append(const std::string& name, std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts,
                 PageFiles& files) {
-    std::lock_guard lock(mutex_);
-    for (int attempt = 0;; ++attempt) {
-      if (segments_.empty()) {
-        if (Status s = make(name); !s) return s;
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] {
+      return !failure_ || queue_.empty() || queued_bytes_ + bytes.size() <= kQueueBytes;
+    });
+    if (!failure_) return failure_;
+    queue_.push_back(Job{name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::move(page_counts), &files});
+    queued_bytes_ += bytes.size();
+    ++handed_;
+    if (!writer_.joinable()) {
+      try {
+        writer_ = std::thread([this] { write_queue(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the page is written here and now.
+        write_front(lock);
+        return failure_;
       }
-      Segment& seg = segments_.back();
-      Status s = files.append(name, seg.fd, seg.end, bytes);
-      if (s) {
-        pages_.push_back(Page{segments_.size() - 1, seg.end, bytes.size(), std::move(page_counts)});
-        seg.end += static_cast<off_t>(bytes.size());
-        return s;
-      }
-      // The file reached its size limit: the page goes whole into a new one.
-      if (errno != EFBIG || seg.end == 0 || attempt > 0) return s;
-      if (Status m = make(name); !m) return m;
     }
+    work_.notify_one();
+    return Status::success();
+  }
+
+  // Waits for every page handed over and lets the writer go (a later page brings it back): the
+  // failure of a page when one could not be written.
+  Status flush() {
+    stop_writer();
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+  // The pages in the store.
+  std::size_t count() const {
+    std::unique_lock lock(mutex_);
+    wait_written(lock);
+    return pages_.size();
   }
 
   // Page n (from 1): its size, or -1 when the store does not hold it.
   std::int64_t size(std::size_t n) const {
-    std::shared_lock lock(mutex_);
+    std::unique_lock lock(mutex_);
+    wait_written(lock);
     return n >= 1 && n <= pages_.size() ? static_cast<std::int64_t>(pages_[n - 1].size) : -1;
   }
 
-  // Reads run side by side (each at its own place); only appending and dropping pages are alone.
+  // Reads run side by side, each at its own place.
   bool read(std::size_t n, const std::string& name, std::vector<std::uint8_t>& bytes, Status& status) const {
-    std::shared_lock lock(mutex_);
-    if (n < 1 || n > pages_.size()) return false;
-    const Page& p = pages_[n - 1];
-    const int fd = segments_[p.segment].fd;
+    std::shared_lock open(files_open_);
+    Page p;
+    int fd = -1;
+    if (!find(n, p, fd, status)) return false;
+    if (fd < 0) return true;
     bytes.resize(p.size);
     std::size_t done = 0;
-    status = Status::success();
     while (done < p.size) {
       const ssize_t got = ::pread(fd, bytes.data() + done, p.size - done, p.at + static_cast<off_t>(done));
       if (got < 0 && errno == EINTR) continue;
@@ -93,14 +128,16 @@ class PageStore {
 
   // Writes `text` over each page-count text of page n.
   bool stamp(std::size_t n, const std::string& name, std::string_view text, Status& status, int* stamped) const {
-    std::lock_guard lock(mutex_);
-    if (n < 1 || n > pages_.size()) return false;
-    const Page& p = pages_[n - 1];
-    status = Status::success();
+    std::shared_lock open(files_open_);
+    Page p;
+    int fd = -1;
+    if (stamped) *stamped = 0;
+    if (!find(n, p, fd, status)) return false;
+    if (fd < 0) return true;
     int done = 0;
     for (std::size_t off : p.page_counts) {
       if (off + text.size() > p.size) continue;
-      if (::pwrite(segments_[p.segment].fd, text.data(), text.size(), p.at + static_cast<off_t>(off)) !=
+      if (::pwrite(fd, text.data(), text.size(), p.at + static_cast<off_t>(off)) !=
           static_cast<ssize_t>(text.size())) {
         status = Status::error(Fault::Io, "No se puede numerar la página " + name + ": " + errno_text(errno));
         break;
@@ -111,14 +148,19 @@ class PageStore {
     return true;
   }
 
-  // Drops every page; the store is made again at the next one.
+  // Drops every page; the store is made again at the next one. A failure stays told.
   void clear() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock open(files_open_);
+    std::unique_lock lock(mutex_);
+    wait_written(lock);
     pages_.clear();
+    handed_ = 0;
     close_all();
   }
 
  private:
+  static constexpr std::size_t kQueueBytes = std::size_t{4} << 20;
+
   struct Segment {
     int fd = -1;
     off_t end = 0;
@@ -129,6 +171,95 @@ class PageStore {
     std::size_t size = 0;
     std::vector<std::size_t> page_counts;  // where its page-count texts lie
   };
+  struct Job {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> page_counts;
+    PageFiles* files;
+  };
+
+  void wait_written(std::unique_lock<std::mutex>& lock) const {
+    written_.wait(lock, [&] { return queue_.empty(); });
+  }
+
+  // Where page n lies, once the queue is written: false when the store never had it; fd < 0 with
+  // the failure in `status` when it was kept out by a page that could not be written.
+  bool find(std::size_t n, Page& p, int& fd, Status& status) const {
+    std::unique_lock lock(mutex_);
+    wait_written(lock);
+    status = Status::success();
+    fd = -1;
+    if (n < 1 || n > handed_) return false;
+    if (n > pages_.size()) {
+      status = failure_;
+      return true;
+    }
+    p = pages_[n - 1];
+    fd = segments_[p.segment].fd;
+    return true;
+  }
+
+  void write_queue() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      write_front(lock);
+    }
+  }
+
+  void write_front(std::unique_lock<std::mutex>& lock) {
+    Job& job = queue_.front();  // stays queued, so that readers wait, until it is in the store
+    Status s = write(job, lock);
+    if (s) {
+      queued_bytes_ -= job.bytes.size();
+      queue_.pop_front();
+    } else {
+      failure_ = std::move(s);
+      queue_.clear();  // those after it are not stored either
+      queued_bytes_ = 0;
+    }
+    written_.notify_all();
+  }
+
+  // Appends one page, letting go of the lock while its bytes are written (only this thread
+  // changes the files, and clear waits for it).
+  Status write(Job& job, std::unique_lock<std::mutex>& lock) {
+    for (int attempt = 0;; ++attempt) {
+      if (segments_.empty()) {
+        if (Status s = make(job.name); !s) return s;
+      }
+      const std::size_t seg = segments_.size() - 1;
+      const int fd = segments_[seg].fd;
+      const off_t end = segments_[seg].end;
+      lock.unlock();
+      Status s = job.files->append(job.name, fd, end, job.bytes);
+      const int e = errno;
+      lock.lock();
+      if (s) {
+        pages_.push_back(Page{seg, end, job.bytes.size(), std::move(job.page_counts)});
+        segments_[seg].end += static_cast<off_t>(job.bytes.size());
+        return s;
+      }
+      // The file reached its size limit: the page goes whole into a new one.
+      if (e != EFBIG || end == 0 || attempt > 0) return s;
+      if (Status m = make(job.name); !m) return m;
+    }
+  }
+
+  void stop_writer() {
+    std::thread writer;
+    {
+      std::unique_lock lock(mutex_);
+      wait_written(lock);
+      stopping_ = true;
+      work_.notify_one();
+      writer = std::move(writer_);
+    }
+    if (writer.joinable()) writer.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
 
   Status make(const std::string& name) {
     int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -151,9 +282,19 @@ class PageStore {
   }
 
   std::string folder_;
-  mutable std::shared_mutex mutex_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable written_;  // a page of the queue was written (or dropped)
+  std::condition_variable work_;             // a page was queued, or the writer is let go
+  // Held shared while a page is read or numbered, alone while the files are closed.
+  mutable std::shared_mutex files_open_;
   std::vector<Segment> segments_;
   std::vector<Page> pages_;
+  std::deque<Job> queue_;
+  std::size_t queued_bytes_ = 0;
+  std::size_t handed_ = 0;  // pages handed over since the store was last dropped
+  Status failure_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 namespace {
@@ -287,10 +428,27 @@ Status PageSet::store(std::span<const std::uint8_t> bytes, std::vector<std::size
   // A stored page is found by its number in its name, which is its place in the store.
   if (stored_ != files_.size()) return Status::error(Fault::State, "pages added from outside come after the stored ones");
   std::string name = next_name();
-  if (Status s = store_->append(name, bytes, std::move(page_counts), files); !s) return s;
+  if (Status s = store_->append(name, bytes, std::move(page_counts), files); !s) {
+    drop_unwritten();
+    return s;
+  }
   files_.push_back(std::move(name));
   ++stored_;
   return Status::success();
+}
+
+Status PageSet::flush() {
+  if (!store_) return Status::success();
+  Status s = store_->flush();
+  if (!s) drop_unwritten();
+  return s;
+}
+
+void PageSet::drop_unwritten() {
+  const std::size_t kept = store_->count();
+  if (kept >= stored_) return;
+  files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(kept), files_.begin() + static_cast<std::ptrdiff_t>(stored_));
+  stored_ = kept;
 }
 
 void PageSet::clear() {

@@ -136,6 +136,9 @@ struct Report::Impl {
   void place(int band);
   void start_page();
   void finish_page();
+  // Waits for the pages to be written; stops the report when one was not.
+  void flush_pages();
+  Status page_not_stored(const Status& s, std::size_t place) const;
   void paint_band(int band, int x, int y, bool cut);
   void paint_control(const ControlState& c, bool holds, int x, int y);
   std::string control_text(const ControlState& c, bool holds) const;

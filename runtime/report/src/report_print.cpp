@@ -154,9 +154,22 @@ void Report::Impl::finish_page() {
     return;
   }
   const std::vector<std::uint8_t>& bytes = writer.finish();
-  if (Status s = pages.store(bytes, writer.page_count_places(), *files); !s)
-    status = Status::error(
-        Fault::Io, "No se pudo guardar la página " + std::to_string(page_no) + " del informe. " + s.message);
+  const std::size_t place = pages.size() + 1;
+  if (Status s = pages.store(bytes, writer.page_count_places(), *files); !s) status = page_not_stored(s, place);
+}
+
+void Report::Impl::flush_pages() {
+  if (!status) return;
+  const std::size_t place = pages.size();
+  if (Status s = pages.flush(); !s) status = page_not_stored(s, place);
+}
+
+// The pages are written behind the report: the one that failed may be some pages before page
+// `page_no`, which is the set's page `place`; the set now ends before the failed one.
+Status Report::Impl::page_not_stored(const Status& s, std::size_t place) const {
+  const int failed = page_no - static_cast<int>(place - (pages.size() + 1));
+  return Status::error(Fault::Io,
+                       "No se pudo guardar la página " + std::to_string(failed) + " del informe. " + s.message);
 }
 
 // How much room a flow band takes now: none when it has controls and every one is hidden.
@@ -254,6 +267,7 @@ Status Report::finish() {
     if (m.report_footer >= 0) m.place(m.report_footer);
   }
   m.finish_page();
+  m.flush_pages();
   return m.status;
 }
 
@@ -263,6 +277,7 @@ Status Report::end_page() {
   if (m.finished || !m.status) return m.status;
   m.finished = true;
   m.finish_page();
+  m.flush_pages();
   return m.status;
 }
 

@@ -176,10 +176,12 @@ TEST_F(ReportRunTest, APageThatCannotBeWrittenStopsTheRunWithOneMessage) {
   RunOptions o;
   o.page_files = &disk;
   RunResult r = rptcls::run_report(o);
+  // The pages are written behind the run: the failure may be seen only when the last page is
+  // closed, after every record was taken, and the run is still cancelled.
   EXPECT_EQ(r.response, rt::RequestCancelled);
-  EXPECT_LT(r.records_taken, 21);
   auto m = messages();
   ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("No se pudo guardar la página 2 del informe"), std::string::npos) << m[0];
   EXPECT_NE(m[0].find("No se pudo escribir el archivo de página"), std::string::npos) << m[0];
   // the page written before stays a valid page
   ASSERT_EQ(r.delivered.size(), 1u);

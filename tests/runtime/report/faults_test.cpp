@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <future>
 
 #include "rt/report/report.h"
 #include "rt/report/wmf.h"
@@ -62,6 +63,25 @@ class SizeLimit : public PageFiles {
   off_t limit_;
 };
 
+// A disk whose write of page `fail_at` waits until it is let go, and then fails.
+class HeldDisk : public PageFiles {
+ public:
+  explicit HeldDisk(int fail_at) : fail_at_(fail_at) {}
+  Status append(const std::string& name, int fd, off_t end, std::span<const std::uint8_t> bytes) override {
+    if (++file_ == fail_at_) {
+      gate.get_future().wait();
+      errno = ENOSPC;
+      return Status::error(Fault::Io, "No se pudo escribir el archivo de página " + name + ": disco lleno");
+    }
+    return PageFiles::append(name, fd, end, bytes);
+  }
+  std::promise<void> gate;
+
+ private:
+  int fail_at_;
+  int file_ = 0;
+};
+
 class PageFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,15 +100,16 @@ class PageFaults : public ::testing::Test {
     }
     return rpt.finish();
   }
-  void expect_sound_pages(std::size_t n) {
-    ASSERT_EQ(rpt.pages().size(), n);
-    for (auto& f : rpt.pages().files()) {
+  void expect_sound_pages(std::size_t n) { expect_sound_pages(n, rpt); }
+  void expect_sound_pages(std::size_t n, const Report& r) {
+    ASSERT_EQ(r.pages().size(), n);
+    for (auto& f : r.pages().files()) {
       WmfPage p;
       EXPECT_TRUE(read_wmf_file(f, p)) << f;
       EXPECT_EQ(p.texts().size(), 5u) << f;
     }
     // The pages live in the run's store, which has no name: no partial page is left behind.
-    for (auto& e : fs::directory_iterator(rpt.pages().folder())) ADD_FAILURE() << "left behind: " << e.path();
+    for (auto& e : fs::directory_iterator(r.pages().folder())) ADD_FAILURE() << "left behind: " << e.path();
   }
 
   ReportLayout layout;
@@ -112,6 +133,44 @@ TEST_F(PageFaults, AFullDiskStopsTheReportAndKeepsTheEarlierPages) {
   EXPECT_EQ(rpt.finish().message, s.message);
   EXPECT_EQ(rpt.status().message, s.message);
   expect_sound_pages(2);
+}
+
+// The report goes on while a page is being written; the failure, seen later, still stops it, at
+// the page that failed, and every read of the pages it kept out says why.
+TEST_F(PageFaults, APageThatFailsBehindTheReportIsNeverLost) {
+  HeldDisk disk(3);
+  Report run;
+  struct LetGo {  // however the test ends, the writer is let go before the report goes
+    HeldDisk& disk;
+    bool done = false;
+    void now() {
+      if (!done) disk.gate.set_value();
+      done = true;
+    }
+    ~LetGo() { now(); }
+  } let_go{disk};
+  ASSERT_TRUE(run.open(layout, vars.bindings(), {dir.path(), "", &disk}));
+  for (int i = 1; i <= 100; ++i) {
+    vars.set("N", "fila " + std::to_string(i));
+    ASSERT_TRUE(run.print("?D")) << i;  // page 3 is not written yet: nothing has failed
+  }
+  const std::string fifth = run.pages().file(5);
+  let_go.now();
+  Status s = run.finish();
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message.find("No se pudo guardar la página 3 del informe"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("page00003.wmf: disco lleno"), std::string::npos) << s.message;
+  expect_sound_pages(2, run);
+  EXPECT_EQ(run.status().message, s.message);
+  EXPECT_EQ(stored_page_size(fifth), -1);
+  std::vector<std::uint8_t> bytes;
+  Status read;
+  ASSERT_TRUE(read_stored_page(fifth, bytes, read));
+  EXPECT_NE(read.message.find("page00003.wmf: disco lleno"), std::string::npos) << read.message;
+  std::string why;
+  EXPECT_FALSE(copy_stored_page(fifth, dir.file("copia.wmf"), why));
+  EXPECT_NE(why.find("disco lleno"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(dir.file("copia.wmf")));
 }
 
 TEST_F(PageFaults, AFileSizeLimitSpreadsTheStoreOverFilesAndStopsOnlyAtAPageAboveIt) {

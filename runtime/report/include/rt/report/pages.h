@@ -24,7 +24,8 @@ namespace rt::report {
 inline constexpr std::size_t kMaxPageFileName = 255;
 
 // How the pages reach the disk: each one is appended whole to the end of its run's store, or
-// not at all (the store keeps its length when a write fails).
+// not at all (the store keeps its length when a write fails). Called on the store's writer
+// thread.
 class PageFiles {
  public:
   virtual ~PageFiles() = default;
@@ -63,8 +64,11 @@ class PageSet {
   std::string next_name() const;
   // Stores the next page under next_name(); `page_counts` are where its "Pagina xxxxx de xxxxx"
   // texts lie. The store is made at the first page; a set that was given pages by add() stores
-  // none.
+  // none. The page is written behind the caller's back: a page that could not be written is
+  // told by the next store() or by flush(), and the set then ends before it.
   Status store(std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts, PageFiles& files);
+  // Waits until every stored page is written; the reason when one could not be.
+  Status flush();
   // Adds a page file written by someone else; it is removed with the set.
   void add(std::string path) { files_.push_back(std::move(path)); }
 
@@ -73,6 +77,7 @@ class PageSet {
 
  private:
   void remove_all();
+  void drop_unwritten();  // the names of the pages the store does not hold
   std::string folder_;
   std::vector<std::string> files_;
   std::size_t stored_ = 0;  // the first pages live in the store, those added after them on disk
