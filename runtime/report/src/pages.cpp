@@ -61,12 +61,24 @@ class PageStore {
   // thread at a time (the set's owner), as flush() is.
   Status append(const std::string& name, std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts,
                 PageFiles& files) {
+    // The bytes go into a buffer the writer is done with (a fresh one for every page costs the
+    // report's thread more than the write it hands over), copied without holding the writer up.
+    std::vector<std::uint8_t> copy;
+    {
+      std::unique_lock lock(mutex_);
+      written_.wait(lock, [&] {
+        return !failure_ || queue_.empty() || queued_bytes_ + bytes.size() <= kQueueBytes;
+      });
+      if (!failure_) return failure_;
+      if (!spare_.empty()) {
+        copy = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    copy.assign(bytes.begin(), bytes.end());
     std::unique_lock lock(mutex_);
-    written_.wait(lock, [&] {
-      return !failure_ || queue_.empty() || queued_bytes_ + bytes.size() <= kQueueBytes;
-    });
     if (!failure_) return failure_;
-    queue_.push_back(Job{name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::move(page_counts), &files});
+    queue_.push_back(Job{name, std::move(copy), std::move(page_counts), &files});
     queued_bytes_ += bytes.size();
     ++handed_;
     if (!writer_.joinable()) {
@@ -78,7 +90,8 @@ class PageStore {
         return failure_;
       }
     }
-    work_.notify_one();
+    // The writer is woken for a batch of pages, not for every one.
+    if (queued_bytes_ >= kWakeBytes) work_.notify_one();
     return Status::success();
   }
 
@@ -87,6 +100,7 @@ class PageStore {
   Status flush() {
     stop_writer();
     std::lock_guard lock(mutex_);
+    spare_.clear();
     return failure_;
   }
 
@@ -160,6 +174,8 @@ class PageStore {
 
  private:
   static constexpr std::size_t kQueueBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kSpares = 16;
+  static constexpr std::size_t kWakeBytes = std::size_t{256} << 10;
 
   struct Segment {
     int fd = -1;
@@ -179,6 +195,9 @@ class PageStore {
   };
 
   void wait_written(std::unique_lock<std::mutex>& lock) const {
+    if (queue_.empty()) return;
+    drain_ = true;
+    work_.notify_one();
     written_.wait(lock, [&] { return queue_.empty(); });
   }
 
@@ -202,9 +221,10 @@ class PageStore {
   void write_queue() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+      work_.wait(lock, [&] { return stopping_ || (!queue_.empty() && (drain_ || queued_bytes_ >= kWakeBytes)); });
       if (queue_.empty()) return;
-      write_front(lock);
+      while (!queue_.empty()) write_front(lock);
+      drain_ = false;
     }
   }
 
@@ -213,6 +233,7 @@ class PageStore {
     Status s = write(job, lock);
     if (s) {
       queued_bytes_ -= job.bytes.size();
+      if (spare_.size() < kSpares) spare_.push_back(std::move(job.bytes));
       queue_.pop_front();
     } else {
       failure_ = std::move(s);
@@ -284,12 +305,14 @@ class PageStore {
   std::string folder_;
   mutable std::mutex mutex_;
   mutable std::condition_variable written_;  // a page of the queue was written (or dropped)
-  std::condition_variable work_;             // a page was queued, or the writer is let go
+  mutable std::condition_variable work_;     // pages to write, or the writer is let go
+  mutable bool drain_ = false;               // a reader waits for the whole queue
   // Held shared while a page is read or numbered, alone while the files are closed.
   mutable std::shared_mutex files_open_;
   std::vector<Segment> segments_;
   std::vector<Page> pages_;
   std::deque<Job> queue_;
+  std::vector<std::vector<std::uint8_t>> spare_;  // buffers of pages written, for the next ones
   std::size_t queued_bytes_ = 0;
   std::size_t handed_ = 0;  // pages handed over since the store was last dropped
   Status failure_;
