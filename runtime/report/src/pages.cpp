@@ -66,9 +66,12 @@ class PageStore {
     std::vector<std::uint8_t> copy;
     {
       std::unique_lock lock(mutex_);
-      written_.wait(lock, [&] {
-        return !failure_ || queue_.empty() || queued_bytes_ + bytes.size() <= kQueueBytes;
-      });
+      auto room = [&] { return !failure_ || queue_.empty() || queued_bytes_ + bytes.size() <= kQueueBytes; };
+      if (!room()) {  // the writer may still be waiting for a batch: it writes what it has
+        drain_ = true;
+        work_.notify_one();
+        written_.wait(lock, room);
+      }
       if (!failure_) return failure_;
       if (!spare_.empty()) {
         copy = std::move(spare_.back());

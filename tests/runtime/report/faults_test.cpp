@@ -233,5 +233,25 @@ TEST_F(PageFaults, NoPageFolderNoReport) {
   EXPECT_NE(s.message.find("demasiado largo"), std::string::npos) << s.message;
 }
 
+// Pages of every size reach the store whole, a page larger than the whole queue among them, and
+// read back byte for byte.
+TEST(PageStoreSizes, SmallAndHugePagesAreStoredWhole) {
+  test::ScratchDir dir;
+  PageSet set;
+  ASSERT_TRUE(PageSet::create(dir.path(), set));
+  std::vector<std::vector<std::uint8_t>> pages;
+  for (std::size_t size : {std::size_t{100} << 10, (std::size_t{5} << 20) + 7, std::size_t{1}, std::size_t{300} << 10})
+    pages.emplace_back(size, static_cast<std::uint8_t>(pages.size() + 1));
+  for (auto& p : pages) ASSERT_TRUE(set.store(p, {}, default_page_files()));
+  ASSERT_TRUE(set.flush());
+  for (std::size_t n = 1; n <= pages.size(); ++n) {
+    std::vector<std::uint8_t> back;
+    Status s;
+    ASSERT_TRUE(read_stored_page(set.file(n), back, s)) << n;
+    ASSERT_TRUE(s) << s.message;
+    EXPECT_EQ(back, pages[n - 1]) << n;
+  }
+}
+
 }  // namespace
 }  // namespace rt::report
