@@ -1,0 +1,350 @@
+#include "read_ahead.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rt::data::detail {
+
+namespace {
+
+struct Cell {
+  ValueType type = ValueType::Null;
+  std::int64_t i = 0;     // Integer
+  double r = 0;           // Real
+  std::size_t offset = 0;  // Text: its bytes in the chunk
+  std::size_t size = 0;
+};
+
+// Rows copied out of the inner cursor; `last` tells what follows them: Row (a further chunk), End
+// or Error (with `status`).
+struct Chunk {
+  std::vector<Cell> cells;  // row by row
+  std::string bytes;
+  std::size_t rows = 0;
+  Step last = Step::Row;
+  Status status;
+
+  void clear() {
+    cells.clear();
+    if (bytes.capacity() > 4 * kReadAheadChunkBytes)
+      std::string().swap(bytes);  // a chunk of huge texts does not keep its memory
+    else
+      bytes.clear();
+    rows = 0;
+    last = Step::Row;
+    status = Status::success();
+  }
+};
+
+std::int64_t real_to_int(double r) {
+  if (!(r == r)) return 0;
+  if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  if (r >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(r);
+}
+
+// The leading integer of a text: blanks, a sign, digits; held at the ends of the range.
+std::int64_t text_to_int(std::string_view t) {
+  std::size_t p = 0;
+  while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == '\n' || t[p] == '\r')) ++p;
+  bool negative = false;
+  if (p < t.size() && (t[p] == '-' || t[p] == '+')) negative = t[p++] == '-';
+  std::uint64_t v = 0;
+  const std::uint64_t limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  for (; p < t.size() && t[p] >= '0' && t[p] <= '9'; ++p) {
+    const auto d = static_cast<std::uint64_t>(t[p] - '0');
+    if (v > (limit - d) / 10) return negative ? std::numeric_limits<std::int64_t>::min()
+                                              : std::numeric_limits<std::int64_t>::max();
+    v = v * 10 + d;
+  }
+  return negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+}
+
+double text_to_real(std::string_view t) {
+  const std::string s(t);
+  return std::strtod(s.c_str(), nullptr);
+}
+
+std::string real_text(double r) {
+  char buf[40];
+  const int n = std::snprintf(buf, sizeof buf, "%.15g", r);
+  std::string s(buf, static_cast<std::size_t>(n > 0 ? n : 0));
+  if (s.find_first_of(".ni") != std::string::npos) return s;  // a point, or inf / nan
+  const std::size_t e = s.find('e');
+  s.insert(e == std::string::npos ? s.size() : e, ".0");
+  return s;
+}
+
+class ReadAheadCursor final : public Cursor {
+ public:
+  ReadAheadCursor(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks)
+      : inner_(std::move(inner)),
+        hooks_(std::move(hooks)),
+        columns_(inner_->column_count()),
+        parameters_(inner_->parameter_count()),
+        texts_(static_cast<std::size_t>(columns_)) {}
+
+  ~ReadAheadCursor() override {
+    stop();
+    inner_.reset();
+    if (hooks_.release) hooks_.release();
+  }
+
+  // Bindings reach the statement while no worker steps it (before the first row or after reset).
+  void bind_null(int i) override {
+    if (!worker_.joinable()) inner_->bind_null(i);
+  }
+  void bind_text(int i, std::string_view v) override {
+    if (!worker_.joinable()) inner_->bind_text(i, v);
+  }
+  void bind_real(int i, double v) override {
+    if (!worker_.joinable()) inner_->bind_real(i, v);
+  }
+  void bind_int(int i, std::int64_t v) override {
+    if (!worker_.joinable()) inner_->bind_int(i, v);
+  }
+  int parameter_count() const override { return parameters_; }
+
+  Step step() override {
+    if (!chunked_) {
+      if (direct_rows_ < kReadAheadDirectRows) {
+        const Step s = inner_->step();
+        if (s == Step::Row) ++direct_rows_;
+        return s;
+      }
+      start();
+    }
+    return from_chunks();
+  }
+
+  void reset() override {
+    stop();
+    inner_->reset();
+    direct_rows_ = 0;
+    status_ = Status::success();
+  }
+
+  int column_count() const override { return columns_; }
+
+  ValueType column_type(int i) override {
+    if (!chunked_) return inner_->column_type(i);
+    return cell(i) ? cell(i)->type : ValueType::Null;
+  }
+  ValueType column_value(int i, std::string_view& text) override {
+    if (!chunked_) return inner_->column_value(i, text);
+    const Cell* c = cell(i);
+    if (!c) return ValueType::Null;
+    if (c->type == ValueType::Text) text = std::string_view(current_->bytes).substr(c->offset, c->size);
+    return c->type;
+  }
+  std::string_view column_text(int i) override {
+    if (!chunked_) return inner_->column_text(i);
+    const Cell* c = cell(i);
+    if (!c) return {};
+    switch (c->type) {
+      case ValueType::Text:
+        return std::string_view(current_->bytes).substr(c->offset, c->size);
+      case ValueType::Integer: {
+        std::string& t = texts_[static_cast<std::size_t>(i)];
+        t = std::to_string(c->i);
+        return t;
+      }
+      case ValueType::Real: {
+        std::string& t = texts_[static_cast<std::size_t>(i)];
+        t = real_text(c->r);
+        return t;
+      }
+      case ValueType::Null:
+        break;
+    }
+    return {};
+  }
+  double column_real(int i) override {
+    if (!chunked_) return inner_->column_real(i);
+    const Cell* c = cell(i);
+    if (!c) return 0;
+    switch (c->type) {
+      case ValueType::Real:
+        return c->r;
+      case ValueType::Integer:
+        return static_cast<double>(c->i);
+      case ValueType::Text:
+        return text_to_real(std::string_view(current_->bytes).substr(c->offset, c->size));
+      case ValueType::Null:
+        break;
+    }
+    return 0;
+  }
+  std::int64_t column_int(int i) override {
+    if (!chunked_) return inner_->column_int(i);
+    const Cell* c = cell(i);
+    if (!c) return 0;
+    switch (c->type) {
+      case ValueType::Integer:
+        return c->i;
+      case ValueType::Real:
+        return real_to_int(c->r);
+      case ValueType::Text:
+        return text_to_int(std::string_view(current_->bytes).substr(c->offset, c->size));
+      case ValueType::Null:
+        break;
+    }
+    return 0;
+  }
+  const Status& status() const override { return chunked_ ? status_ : inner_->status(); }
+
+ private:
+  // The current row's cell i; null outside a row or the columns.
+  const Cell* cell(int i) const {
+    if (!current_ || row_ >= current_->rows || i < 0 || i >= columns_) return nullptr;
+    return &current_->cells[row_ * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(i)];
+  }
+
+  void start() {
+    chunked_ = true;
+    stopping_.store(false);
+    worker_done_.store(false);
+    worker_ = std::thread([this] { run(); });
+  }
+
+  // Stops the worker (woken from a full queue, its step interrupted) and drops the queued rows.
+  void stop() {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stopping_.store(true);
+      }
+      room_.notify_one();
+      if (!worker_done_.load() && hooks_.interrupt) hooks_.interrupt();
+      worker_.join();
+    }
+    chunked_ = false;
+    if (current_) spare_.push_back(std::move(current_));
+    while (!queue_.empty()) {
+      spare_.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    row_ = 0;
+    next_row_ = 0;
+  }
+
+  Step from_chunks() {
+    for (;;) {
+      if (current_) {
+        if (next_row_ < current_->rows) {
+          row_ = next_row_++;
+          return Step::Row;
+        }
+        if (current_->last != Step::Row) {
+          row_ = current_->rows;  // no row: columns read as NULL
+          status_ = current_->status;
+          return current_->last;
+        }
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(current_));
+      }
+      std::unique_lock lock(mutex_);
+      filled_.wait(lock, [this] { return !queue_.empty(); });
+      current_ = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      room_.notify_one();
+      next_row_ = 0;
+    }
+  }
+
+  // The worker: fills chunks until the statement ends or it is stopped.
+  void run() {
+    for (;;) {
+      std::unique_ptr<Chunk> c;
+      {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+          c = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      if (!c) c = std::make_unique<Chunk>();
+      c->clear();
+      const bool more = fill(*c);
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return stopping_.load() || queue_.size() < kReadAheadQueuedChunks; });
+      if (stopping_.load() || !more) worker_done_.store(true);
+      if (stopping_.load()) return;
+      queue_.push_back(std::move(c));
+      lock.unlock();
+      filled_.notify_one();
+      if (!more) return;
+    }
+  }
+
+  // False once the statement has ended (End or Error recorded in the chunk).
+  bool fill(Chunk& c) {
+    const auto n = static_cast<std::size_t>(columns_);
+    while (c.rows < kReadAheadChunkRows && c.bytes.size() < kReadAheadChunkBytes) {
+      if (stopping_.load(std::memory_order_relaxed)) return true;
+      const Step s = inner_->step();
+      if (s != Step::Row) {
+        c.last = s;
+        if (s == Step::Error) c.status = inner_->status();
+        return false;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        Cell cell;
+        std::string_view text;
+        const int ci = static_cast<int>(i);
+        cell.type = inner_->column_value(ci, text);
+        if (cell.type == ValueType::Integer) {
+          cell.i = inner_->column_int(ci);
+        } else if (cell.type == ValueType::Real) {
+          cell.r = inner_->column_real(ci);
+        } else if (cell.type == ValueType::Text) {
+          cell.offset = c.bytes.size();
+          cell.size = text.size();
+          c.bytes.append(text);
+        }
+        c.cells.push_back(cell);
+      }
+      ++c.rows;
+    }
+    return true;
+  }
+
+  std::unique_ptr<Cursor> inner_;  // the worker's alone while it runs
+  ReadAheadHooks hooks_;
+  const int columns_;
+  const int parameters_;
+  int direct_rows_ = 0;
+  bool chunked_ = false;  // rows come from chunks (the worker was started)
+  Status status_;
+  std::unique_ptr<Chunk> current_;
+  std::size_t row_ = 0;       // the current row in current_
+  std::size_t next_row_ = 0;  // the row the next step serves
+  std::vector<std::string> texts_;  // numbers read as texts, one per column
+
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable filled_;  // a chunk was queued
+  std::condition_variable room_;    // a chunk was taken, or stop
+  std::deque<std::unique_ptr<Chunk>> queue_;
+  std::vector<std::unique_ptr<Chunk>> spare_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> worker_done_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks) {
+  return std::make_unique<ReadAheadCursor>(std::move(inner), std::move(hooks));
+}
+
+}  // namespace rt::data::detail

@@ -1,0 +1,34 @@
+// A cursor whose rows are read ahead on a worker thread while the caller uses them. It knows no
+// engine: it steps an inner cursor of its own, on the caller's thread for the first rows (a small
+// statement never starts a thread) and then on one worker that copies the rows into chunks.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "rt/data/backend.h"
+
+namespace rt::data::detail {
+
+// Rows stepped on the caller's thread before the worker starts.
+inline constexpr int kReadAheadDirectRows = 256;
+// A chunk closes at this many rows or once its texts pass this many bytes.
+inline constexpr std::size_t kReadAheadChunkRows = 256;
+inline constexpr std::size_t kReadAheadChunkBytes = 256 * 1024;
+// Filled chunks waiting for the caller; the worker waits when this many are queued.
+inline constexpr std::size_t kReadAheadQueuedChunks = 8;
+
+struct ReadAheadHooks {
+  // Ends a step in progress on the worker's thread; called from the caller's thread.
+  std::function<void()> interrupt;
+  // Called once the inner cursor is gone (the engine takes its connection back).
+  std::function<void()> release;
+};
+
+// Column values of rows served from chunks convert as the engine's own accessors do for integers,
+// reals and NULL; a text read as a number takes its leading number, and a real read as a text is
+// written with 15 significant digits.
+std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks);
+
+}  // namespace rt::data::detail
