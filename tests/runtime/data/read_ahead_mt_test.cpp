@@ -115,8 +115,10 @@ TEST_F(ReadAhead, RowsReadAheadAreTheRowsReadDirectly) {
   Step s;
   while ((s = c->step()) == Step::Row) {
     got.rows.push_back(row_of(*c));
-    if (got.rows.size() == 1000) {
-      EXPECT_EQ(threads_now(), before + 1);  // the worker reads ahead
+    // The worker reads ahead from row 257; more chunks are left than the queue holds, so it is
+    // still there.
+    if (got.rows.size() == 257) {
+      EXPECT_EQ(threads_now(), before + 1);
     }
   }
   got.last = s;
