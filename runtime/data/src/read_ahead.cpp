@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,11 +18,13 @@ namespace rt::data::detail {
 namespace {
 
 struct Cell {
-  ValueType type = ValueType::Null;
-  std::int64_t i = 0;     // Integer
-  double r = 0;           // Real
-  std::size_t offset = 0;  // Text: its bytes in the chunk
-  std::size_t size = 0;
+  union {
+    std::int64_t i;      // Integer
+    double r;            // Real
+    std::size_t offset;  // Text: where its bytes start in the chunk
+  };
+  std::uint32_t size;  // Text: its bytes (the engine's texts stay far under 4 GB)
+  ValueType type;
 };
 
 // Rows copied out of the inner cursor; `last` tells what follows them: Row (a further chunk), End
@@ -116,12 +119,13 @@ class ReadAheadCursor final : public Cursor {
 
   Step step() override {
     if (!chunked_) {
-      if (direct_rows_ < kReadAheadDirectRows) {
+      if (no_thread_ || direct_rows_ < kReadAheadDirectRows) {
         const Step s = inner_->step();
-        if (s == Step::Row) ++direct_rows_;
+        if (s == Step::Row && direct_rows_ < kReadAheadDirectRows) ++direct_rows_;
         return s;
       }
       start();
+      if (!chunked_) return step();
     }
     return from_chunks();
   }
@@ -209,11 +213,17 @@ class ReadAheadCursor final : public Cursor {
     return &current_->cells[row_ * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(i)];
   }
 
+  // No thread to be had: the rows go on being stepped on the caller's thread.
   void start() {
-    chunked_ = true;
     stopping_.store(false);
     worker_done_.store(false);
-    worker_ = std::thread([this] { run(); });
+    try {
+      worker_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      no_thread_ = true;
+      return;
+    }
+    chunked_ = true;
   }
 
   // Stops the worker (woken from a full queue, its step interrupted) and drops the queued rows.
@@ -300,6 +310,8 @@ class ReadAheadCursor final : public Cursor {
       }
       for (std::size_t i = 0; i < n; ++i) {
         Cell cell;
+        cell.i = 0;
+        cell.size = 0;
         std::string_view text;
         const int ci = static_cast<int>(i);
         cell.type = inner_->column_value(ci, text);
@@ -309,7 +321,7 @@ class ReadAheadCursor final : public Cursor {
           cell.r = inner_->column_real(ci);
         } else if (cell.type == ValueType::Text) {
           cell.offset = c.bytes.size();
-          cell.size = text.size();
+          cell.size = static_cast<std::uint32_t>(text.size());
           c.bytes.append(text);
         }
         c.cells.push_back(cell);
@@ -324,6 +336,7 @@ class ReadAheadCursor final : public Cursor {
   const int columns_;
   const int parameters_;
   int direct_rows_ = 0;
+  bool no_thread_ = false;
   bool chunked_ = false;  // rows come from chunks (the worker was started)
   Status status_;
   std::unique_ptr<Chunk> current_;
