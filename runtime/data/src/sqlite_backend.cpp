@@ -277,6 +277,7 @@ class SqliteConnection final : public Connection {
     return "printf('%0" + std::to_string(width) + "d', CAST(" + expr + " AS INTEGER))";
   }
   std::string driver_name() const override { return std::string("SQLite ") + sqlite3_libversion(); }
+  void interrupt() override { sqlite3_interrupt(db_); }
 
  private:
   // Whether this connection holds a TEMP table, view or index (the sibling would not see it).

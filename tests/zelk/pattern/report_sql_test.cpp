@@ -61,8 +61,21 @@ TEST_F(RunSqlTest, TheCountIsTheRowsTheStatementGives) {
     long walked = 0;
     while (vord55::Access_ACU.next() == rt::data::Step::Row) ++walked;
     EXPECT_EQ(zelk::count_rows(sql), walked) << sql;
+    EXPECT_EQ(zelk::RowCount(sql).rows(), walked) << sql;  // counted on its own thread
   }
   EXPECT_EQ(zelk::count_rows("SELECT * FROM NOSUCH ORDER BY 1"), -1);
+  EXPECT_EQ(zelk::RowCount("SELECT * FROM NOSUCH ORDER BY 1").rows(), -1);
+}
+
+TEST_F(RunSqlTest, ACountNoLongerWantedIsGivenUp) {
+  // Counting these rows would take minutes: the count is stopped as the caller goes on, and the
+  // caller's connection still works.
+  {
+    zelk::RowCount endless(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 4000000000) SELECT x FROM n");
+  }
+  ASSERT_TRUE(zelk::run_sql(vord55::Access_ACU, "SELECT * FROM ACU"));
+  EXPECT_EQ(vord55::Access_ACU.next(), rt::data::Step::Row);
 }
 
 TEST_F(RunSqlTest, RefusedAndGoingOnCopiesTheStatementAndReadsNothing) {

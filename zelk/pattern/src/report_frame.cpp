@@ -191,14 +191,21 @@ bool StandardReport::ProgressYield(int threshold) {
 }
 
 bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, const SqlOptions& opt) {
+  if (!opt.drives_progress) return run_sql(file, statement, opt);
+  // The rows are counted while the statement takes its first step (where it sorts them).
+  RowCount count(statement);
   if (!run_sql(file, statement, opt)) return false;
-  if (opt.drives_progress) FollowProgress(file, statement);
+  FollowRows(file, count.rows());
   return true;
 }
 
 void StandardReport::FollowProgress(rt::data::File& file, std::string_view statement) {
+  FollowRows(file, count_rows(statement));
+}
+
+void StandardReport::FollowRows(rt::data::File& file, long rows) {
   progress_file_ = &file;
-  progress_rows_ = count_rows(statement);
+  progress_rows_ = rows;
   progress_done_ = 0;
 }
 

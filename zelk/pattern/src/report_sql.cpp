@@ -1,5 +1,7 @@
 #include "zelk/report_sql.h"
 
+#include <chrono>
+
 #include "rt/data/connection.h"
 #include "rt/data/sql_text.h"
 #include "rt/text.h"
@@ -45,6 +47,50 @@ long count_rows(std::string_view statement) {
   auto cur = conn->prepare("SELECT COUNT(*) FROM (" + std::string(rt::data::rows_part(sql)) + "\n) counted_rows", st);
   if (!cur || cur->step() != rt::data::Step::Row) return -1;
   return static_cast<long>(cur->column_int(0));
+}
+
+RowCount::RowCount(std::string_view statement) : statement_(statement) {
+  if (rt::data::current_settings().kind == rt::data::Kind::PostgreSQL) {
+    done_ = true;
+    rows_ = count_rows(statement_);
+    return;
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+void RowCount::run() {
+  rt::data::Status st;
+  std::shared_ptr<rt::data::Connection> conn = rt::data::thread_connection(st);
+  {
+    std::lock_guard lock(m_);
+    conn_ = conn;
+  }
+  const long rows = conn ? count_rows(statement_) : -1;
+  conn.reset();
+  rt::data::close_thread_connection();
+  std::lock_guard lock(m_);
+  conn_.reset();
+  rows_ = rows;
+  done_ = true;
+  done_cv_.notify_all();
+}
+
+long RowCount::rows() {
+  if (thread_.joinable()) thread_.join();
+  return rows_;
+}
+
+RowCount::~RowCount() {
+  if (!thread_.joinable()) return;
+  // The database is told to give up until the count ends: an interrupt that comes before the
+  // count's statement starts is forgotten when it starts.
+  std::unique_lock lock(m_);
+  while (!done_) {
+    if (conn_) conn_->interrupt();
+    done_cv_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  lock.unlock();
+  thread_.join();
 }
 
 }  // namespace zelk

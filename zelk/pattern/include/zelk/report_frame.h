@@ -192,6 +192,7 @@ class StandardReport {
   OutputFaults faults_;
   rt::BYTE rights_sum_ = 0;
   long yield_count_ = 0;
+  void FollowRows(rt::data::File& file, long rows);
   rt::data::File* progress_file_ = nullptr;
   long progress_rows_ = 0, progress_done_ = 0;
 };

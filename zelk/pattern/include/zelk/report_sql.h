@@ -3,8 +3,12 @@
 // rows. Some reports first copy the statement to the clipboard.
 #pragma once
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "rt/data/file.h"
 #include "rt/data/status.h"
@@ -35,5 +39,28 @@ bool run_sql(rt::data::File& file, std::string_view statement, const SqlOptions&
 
 // The rows a statement gives, counted by the database; -1 when they cannot be counted.
 long count_rows(std::string_view statement);
+
+// count_rows on a thread and a connection of its own, so that the count runs beside the caller's
+// own work (a statement's first step, which sorts its rows). On PostgreSQL, where a connection
+// is a session on the server, rows() counts on the caller's connection instead.
+class RowCount {
+ public:
+  explicit RowCount(std::string_view statement);
+  ~RowCount();  // a count still running is given up
+  RowCount(const RowCount&) = delete;
+  RowCount& operator=(const RowCount&) = delete;
+  // Waits for the count: count_rows's answer.
+  long rows();
+
+ private:
+  void run();
+  std::string statement_;
+  std::mutex m_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  long rows_ = -1;
+  std::shared_ptr<rt::data::Connection> conn_;  // the counting thread's, while it counts
+  std::thread thread_;
+};
 
 }  // namespace zelk

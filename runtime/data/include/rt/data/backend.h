@@ -88,6 +88,10 @@ class Connection {
   // SQL for a number zero-filled to `width` digits, the text of `expr`.
   virtual std::string zero_fill_sql(const std::string& expr, int width) const = 0;
   virtual std::string driver_name() const = 0;
+
+  // Asks a statement running on this connection, on another thread, to give up (its step
+  // fails); nothing when none runs. The only call another thread may make on a connection.
+  virtual void interrupt() {}
 };
 
 // Opens a connection of the given settings. `create`: make the database when it does not exist
