@@ -1,5 +1,7 @@
 #include "read_ahead.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -274,6 +276,7 @@ class ReadAheadCursor final : public Cursor {
 
   // The worker: fills chunks until the statement ends or it is stopped.
   void run() {
+    pthread_setname_np(pthread_self(), kReadAheadThreadName);
     for (;;) {
       std::unique_ptr<Chunk> c;
       {

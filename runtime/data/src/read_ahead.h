@@ -19,6 +19,9 @@ inline constexpr std::size_t kReadAheadChunkBytes = 256 * 1024;
 // Filled chunks waiting for the caller; the worker waits when this many are queued.
 inline constexpr std::size_t kReadAheadQueuedChunks = 8;
 
+// The worker's name, as the system shows its threads.
+inline constexpr const char* kReadAheadThreadName = "rt-read-ahead";
+
 struct ReadAheadHooks {
   // Ends a step in progress on the worker's thread; called from the caller's thread.
   std::function<void()> interrupt;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,10 +20,14 @@ namespace {
 using namespace rt::data;
 using testdb::PAG_Record;
 
-// Threads of this process: the worker shows as one more.
-std::size_t threads_now() {
+// Read-ahead workers of this process, known by their name.
+std::size_t workers() {
   std::size_t n = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(e.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "rt-read-ahead") ++n;
+  }
   return n;
 }
 
@@ -110,7 +115,6 @@ TEST_F(ReadAhead, RowsReadAheadAreTheRowsReadDirectly) {
 
   auto c = conn_->prepare_read_ahead(sql, st_);
   ASSERT_TRUE(c);
-  const std::size_t before = threads_now();
   Walk got;
   Step s;
   while ((s = c->step()) == Step::Row) {
@@ -118,7 +122,7 @@ TEST_F(ReadAhead, RowsReadAheadAreTheRowsReadDirectly) {
     // The worker reads ahead from row 257; more chunks are left than the queue holds, so it is
     // still there.
     if (got.rows.size() == 257) {
-      EXPECT_EQ(threads_now(), before + 1);
+      EXPECT_EQ(workers(), 1u);
     }
   }
   got.last = s;
@@ -130,7 +134,7 @@ TEST_F(ReadAhead, RowsReadAheadAreTheRowsReadDirectly) {
   c->reset();
   EXPECT_EQ(walk(*c).rows.size(), 3000u);
   c.reset();
-  EXPECT_EQ(threads_now(), before);
+  EXPECT_EQ(workers(), 0u);
 }
 
 TEST_F(ReadAhead, AnErrorArrivesAfterTheRowsBeforeItWithTheDriversText) {
@@ -182,8 +186,7 @@ TEST_F(ReadAhead, AWalkEndedEarlyStopsTheWorkerAndTheConnectionWorksAfter) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const std::size_t before = threads_now();
-    PAG_Record pag;
+      PAG_Record pag;
     std::optional<File> f;
     f.emplace(PAG_Record::table(), &pag);
     ASSERT_TRUE(f->set_sql(k.sql).ok()) << f->status().message();
@@ -192,12 +195,12 @@ TEST_F(ReadAhead, AWalkEndedEarlyStopsTheWorkerAndTheConnectionWorksAfter) {
       ASSERT_EQ(pag.CODIGO.str(), std::to_string(i));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(threads_now(), before + 1);
+    EXPECT_EQ(workers(), 1u);
     if (k.destroy)
       f.reset();
     else
       f->reset_walk();
-    EXPECT_EQ(threads_now(), before);
+    EXPECT_EQ(workers(), 0u);
 
     // The second connection reads ahead again, to the end.
     auto c = conn_->prepare_read_ahead("SELECT I, L FROM V", st_);
