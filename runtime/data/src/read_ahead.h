@@ -29,9 +29,9 @@ struct ReadAheadHooks {
   std::function<void()> release;
 };
 
-// Column values of rows served from chunks convert as the engine's own accessors do for integers,
-// reals and NULL; a text read as a number takes its leading number, and a real read as a text is
-// written with 15 significant digits.
+// Column values of rows served from chunks convert as the engine's own accessors do between
+// integers, reals and NULL. Near enough: a text read as an integer takes its leading digits, as a
+// real what strtod reads (hex and "inf" too); a real read as a text has 15 significant digits.
 std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks);
 
 }  // namespace rt::data::detail
