@@ -121,13 +121,9 @@ class ReadAheadCursor final : public Cursor {
 
   Step step() override {
     if (!chunked_) {
-      if (no_thread_ || direct_rows_ < kReadAheadDirectRows) {
-        const Step s = inner_->step();
-        if (s == Step::Row && direct_rows_ < kReadAheadDirectRows) ++direct_rows_;
-        return s;
-      }
+      if (no_thread_ || direct_rows_ < kReadAheadDirectRows) return direct_step();
       start();
-      if (!chunked_) return step();
+      if (!chunked_) return direct_step();
     }
     return from_chunks();
   }
@@ -136,7 +132,39 @@ class ReadAheadCursor final : public Cursor {
     stop();
     inner_->reset();
     direct_rows_ = 0;
+    stepped_ = 0;
+    on_row_ = false;
+    ended_ = false;
+    after_skip_ = Step::Row;
     status_ = Status::success();
+  }
+
+  // The rows read so far stay; the rest come from `replacement`, the same statement prepared on
+  // another connection, stepped past them. The engine's connection is given back at once.
+  void move_to(std::unique_ptr<Cursor> replacement) {
+    halt();
+    if (!chunked_ && on_row_) {  // the caller's current row, kept as a chunk of one
+      auto c = spare_chunk();
+      copy_row(*c);
+      ++c->rows;
+      current_ = std::move(c);
+      row_ = 0;
+      next_row_ = 1;
+      chunked_ = true;
+    }
+    inner_.reset();
+    if (hooks_.release) hooks_.release();
+    hooks_ = {};
+    inner_ = std::move(replacement);
+    no_thread_ = true;
+    if (ended_) return;  // the statement had ended: nothing more to read
+    for (long i = 0; i < stepped_; ++i) {
+      const Step s = inner_->step();
+      if (s != Step::Row) {
+        after_skip_ = s;  // fewer rows there now: the walk ends here
+        break;
+      }
+    }
   }
 
   int column_count() const override { return columns_; }
@@ -228,8 +256,48 @@ class ReadAheadCursor final : public Cursor {
     chunked_ = true;
   }
 
+  Step direct_step() {
+    if (after_skip_ != Step::Row) return after_skip_;
+    const Step s = inner_->step();
+    on_row_ = s == Step::Row;
+    if (on_row_) {
+      ++stepped_;
+      if (direct_rows_ < kReadAheadDirectRows) ++direct_rows_;
+    } else {
+      ended_ = true;
+    }
+    return s;
+  }
+
+  std::unique_ptr<Chunk> spare_chunk() {
+    std::unique_ptr<Chunk> c;
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        c = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!c) c = std::make_unique<Chunk>();
+    c->clear();
+    return c;
+  }
+
   // Stops the worker (woken from a full queue, its step interrupted) and drops the queued rows.
   void stop() {
+    halt();
+    chunked_ = false;
+    if (current_) spare_.push_back(std::move(current_));
+    while (!queue_.empty()) {
+      spare_.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    row_ = 0;
+    next_row_ = 0;
+  }
+
+  // Stops the worker; the queued rows stay.
+  void halt() {
     if (worker_.joinable()) {
       {
         std::lock_guard lock(mutex_);
@@ -239,14 +307,6 @@ class ReadAheadCursor final : public Cursor {
       if (!worker_done_.load() && hooks_.interrupt) hooks_.interrupt();
       worker_.join();
     }
-    chunked_ = false;
-    if (current_) spare_.push_back(std::move(current_));
-    while (!queue_.empty()) {
-      spare_.push_back(std::move(queue_.front()));
-      queue_.pop_front();
-    }
-    row_ = 0;
-    next_row_ = 0;
   }
 
   Step from_chunks() {
@@ -264,6 +324,10 @@ class ReadAheadCursor final : public Cursor {
         std::lock_guard lock(mutex_);
         spare_.push_back(std::move(current_));
       }
+      if (!worker_.joinable() && queue_.empty()) {  // moved: the rest is read directly
+        chunked_ = false;
+        return direct_step();
+      }
       std::unique_lock lock(mutex_);
       filled_.wait(lock, [this] { return !queue_.empty(); });
       current_ = std::move(queue_.front());
@@ -278,21 +342,14 @@ class ReadAheadCursor final : public Cursor {
   void run() {
     pthread_setname_np(pthread_self(), kReadAheadThreadName);
     for (;;) {
-      std::unique_ptr<Chunk> c;
-      {
-        std::lock_guard lock(mutex_);
-        if (!spare_.empty()) {
-          c = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      if (!c) c = std::make_unique<Chunk>();
-      c->clear();
+      std::unique_ptr<Chunk> c = spare_chunk();
       const bool more = fill(*c);
       std::unique_lock lock(mutex_);
       room_.wait(lock, [this] { return stopping_.load() || queue_.size() < kReadAheadQueuedChunks; });
       if (stopping_.load() || !more) worker_done_.store(true);
       if (stopping_.load()) return;
+      stepped_ += static_cast<long>(c->rows);
+      if (!more) ended_ = true;
       queue_.push_back(std::move(c));
       lock.unlock();
       filled_.notify_one();
@@ -302,7 +359,6 @@ class ReadAheadCursor final : public Cursor {
 
   // False once the statement has ended (End or Error recorded in the chunk).
   bool fill(Chunk& c) {
-    const auto n = static_cast<std::size_t>(columns_);
     while (c.rows < kReadAheadChunkRows && c.bytes.size() < kReadAheadChunkBytes) {
       if (stopping_.load(std::memory_order_relaxed)) return true;
       const Step s = inner_->step();
@@ -311,27 +367,31 @@ class ReadAheadCursor final : public Cursor {
         if (s == Step::Error) c.status = inner_->status();
         return false;
       }
-      for (std::size_t i = 0; i < n; ++i) {
-        Cell cell;
-        cell.i = 0;
-        cell.size = 0;
-        std::string_view text;
-        const int ci = static_cast<int>(i);
-        cell.type = inner_->column_value(ci, text);
-        if (cell.type == ValueType::Integer) {
-          cell.i = inner_->column_int(ci);
-        } else if (cell.type == ValueType::Real) {
-          cell.r = inner_->column_real(ci);
-        } else if (cell.type == ValueType::Text) {
-          cell.offset = c.bytes.size();
-          cell.size = static_cast<std::uint32_t>(text.size());
-          c.bytes.append(text);
-        }
-        c.cells.push_back(cell);
-      }
+      copy_row(c);
       ++c.rows;
     }
     return true;
+  }
+
+  // The inner cursor's current row, appended to the chunk's cells.
+  void copy_row(Chunk& c) {
+    for (int i = 0; i < columns_; ++i) {
+      Cell cell;
+      cell.i = 0;
+      cell.size = 0;
+      std::string_view text;
+      cell.type = inner_->column_value(i, text);
+      if (cell.type == ValueType::Integer) {
+        cell.i = inner_->column_int(i);
+      } else if (cell.type == ValueType::Real) {
+        cell.r = inner_->column_real(i);
+      } else if (cell.type == ValueType::Text) {
+        cell.offset = c.bytes.size();
+        cell.size = static_cast<std::uint32_t>(text.size());
+        c.bytes.append(text);
+      }
+      c.cells.push_back(cell);
+    }
   }
 
   std::unique_ptr<Cursor> inner_;  // the worker's alone while it runs
@@ -340,6 +400,10 @@ class ReadAheadCursor final : public Cursor {
   const int parameters_;
   int direct_rows_ = 0;
   bool no_thread_ = false;
+  long stepped_ = 0;      // rows of the inner statement the caller has or the queue holds
+  bool on_row_ = false;   // stepping directly, the inner cursor is on a row
+  bool ended_ = false;    // the inner statement's end (or error) was stepped to
+  Step after_skip_ = Step::Row;  // moved, and the other connection had fewer rows
   bool chunked_ = false;  // rows come from chunks (the worker was started)
   Status status_;
   std::unique_ptr<Chunk> current_;
@@ -361,6 +425,10 @@ class ReadAheadCursor final : public Cursor {
 
 std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks) {
   return std::make_unique<ReadAheadCursor>(std::move(inner), std::move(hooks));
+}
+
+void move_read_ahead(Cursor& read_ahead, std::unique_ptr<Cursor> replacement) {
+  static_cast<ReadAheadCursor&>(read_ahead).move_to(std::move(replacement));
 }
 
 }  // namespace rt::data::detail

@@ -34,4 +34,8 @@ struct ReadAheadHooks {
 // real what strtod reads (hex and "inf" too); a real read as a text has 15 significant digits.
 std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks);
 
+// Moves a cursor of make_read_ahead off its inner cursor (its release hook runs now): the rows read
+// so far stay, the rest come from `replacement`, the same statement unbound, stepped past them.
+void move_read_ahead(Cursor& read_ahead, std::unique_ptr<Cursor> replacement);
+
 }  // namespace rt::data::detail

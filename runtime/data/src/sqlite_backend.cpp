@@ -138,6 +138,8 @@ struct Sibling {
   sqlite3_stmt* clear = nullptr;  // stepped to clear an interrupt left with no statement running
   bool lent = false;
   bool interrupted = false;
+  Cursor* borrower = nullptr;  // the read-ahead cursor it is lent to, and its statement
+  std::string sql;
   ~Sibling() {
     sqlite3_finalize(clear);
     sqlite3_close_v2(db);
@@ -184,6 +186,8 @@ class SqliteConnection final : public Connection {
       st = Status::error(kInvalidStatement, "La sentencia está vacía");
       return nullptr;
     }
+    // A write waits for every other connection's read to end: the walk read ahead moves here first.
+    if (!sqlite3_stmt_readonly(stmt)) take_back_sibling();
     st = Status::success();
     return std::make_unique<SqliteCursor>(db_, stmt);
   }
@@ -222,11 +226,16 @@ class SqliteConnection final : public Connection {
         sib->interrupted = false;
       }
       sib->lent = false;
+      sib->borrower = nullptr;
     };
-    return detail::make_read_ahead(std::make_unique<SqliteCursor>(sib->db, stmt), std::move(hooks));
+    auto cursor = detail::make_read_ahead(std::make_unique<SqliteCursor>(sib->db, stmt), std::move(hooks));
+    sib->borrower = cursor.get();
+    sib->sql = std::string(sql);
+    return cursor;
   }
 
   Status exec(std::string_view sql) override {
+    take_back_sibling();
     std::string s(sql);
     char* err = nullptr;
     int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
@@ -280,6 +289,15 @@ class SqliteConnection final : public Connection {
   void interrupt() override { sqlite3_interrupt(db_); }
 
  private:
+  // The walk read ahead on the sibling goes on here, past the rows it has read, so that the
+  // sibling holds no read when this connection writes.
+  void take_back_sibling() {
+    if (!sibling_ || !sibling_->borrower) return;
+    Status st;
+    auto here = prepare(sibling_->sql, st);
+    if (here) detail::move_read_ahead(*sibling_->borrower, std::move(here));
+  }
+
   // Whether this connection holds a TEMP table, view or index (the sibling would not see it).
   bool has_temp_objects() {
     if (!temp_probe_ &&

@@ -215,6 +215,41 @@ TEST_F(ReadAhead, AWalkEndedEarlyStopsTheWorkerAndTheConnectionWorksAfter) {
   }
 }
 
+// The second connection's read would hold off this connection's commit in a rollback-journal
+// database: the walk moves to this connection, past its rows, before the write.
+TEST_F(ReadAhead, AWriteDuringAWalkGoesThroughAndTheWalkGoesOnWithTheSameRows) {
+  struct Case {
+    long at;         // rows read when the write comes
+    bool statement;  // a prepared write; otherwise exec
+  };
+  for (const Case k : {Case{100, true}, Case{100, false}, Case{1000, true}, Case{2999, false}}) {
+    SCOPED_TRACE(k.at);
+    PAG_Record pag;
+    File f{PAG_Record::table(), &pag};
+    ASSERT_TRUE(f.set_sql("SELECT I, T, L FROM V ORDER BY I").ok());
+    long rows = 0;
+    Step s;
+    while ((s = f.next()) == Step::Row) {
+      ASSERT_EQ(pag.CODIGO.str(), std::to_string(++rows));
+      if (rows != k.at) continue;
+      EXPECT_EQ(pag.ANO.str(), k.at % 11 ? "fila" : "");  // the current row is still there
+      const std::string insert = "INSERT INTO PAG VALUES ('W" + std::to_string(k.at) + "', '2025', '01', 1)";
+      if (k.statement) {
+        auto w = conn_->prepare(insert, st_);
+        ASSERT_TRUE(w) << st_.message();
+        ASSERT_EQ(w->step(), Step::End) << w->status().driver_text;
+      } else {
+        ASSERT_TRUE(conn_->exec(insert).ok());
+      }
+      EXPECT_EQ(workers(), 0u);
+      EXPECT_TRUE(conn_->prepare_read_ahead("SELECT 1", st_));  // given back
+    }
+    EXPECT_EQ(s, Step::End);
+    EXPECT_EQ(rows, 3000);
+  }
+  EXPECT_EQ(direct("SELECT COUNT(*) FROM PAG WHERE CODIGO LIKE 'W%'").rows.at(0).at(0).i, 4);
+}
+
 TEST_F(ReadAhead, WhereTheSecondConnectionWouldSeeOtherRowsTheStatementIsReadAsUsual) {
   const std::string sql = "SELECT I, T FROM V ORDER BY I";
 
