@@ -26,33 +26,35 @@ ThreadSlots::~ThreadSlots() {
 void ThreadSlots::clear() {
   while (!slots_.empty()) {
     std::shared_ptr<void> last = std::move(slots_.back().second);
+    at_[slots_.back().first] = 0;
     slots_.pop_back();
     last.reset();
   }
 }
 
+// Asked for on every use of a thread's value: one look by owner, not a walk of every slot.
 void* ThreadSlots::find(std::size_t owner) const {
-  for (auto& [o, v] : slots_)
-    if (o == owner) return v.get();
-  return nullptr;
+  if (owner >= at_.size() || at_[owner] == 0) return nullptr;
+  return slots_[at_[owner] - 1].second.get();
 }
 
 void ThreadSlots::put(std::size_t owner, std::shared_ptr<void> value) {
-  for (auto& s : slots_)
-    if (s.first == owner) {
-      s.second = std::move(value);
-      return;
-    }
+  if (owner >= at_.size()) at_.resize(owner + 1, 0);
+  if (at_[owner] != 0) {
+    slots_[at_[owner] - 1].second = std::move(value);
+    return;
+  }
   slots_.emplace_back(owner, std::move(value));
+  at_[owner] = static_cast<std::uint32_t>(slots_.size());
 }
 
 void ThreadSlots::erase(std::size_t owner) {
-  for (auto it = slots_.begin(); it != slots_.end(); ++it)
-    if (it->first == owner) {
-      std::shared_ptr<void> v = std::move(it->second);
-      slots_.erase(it);
-      return;
-    }
+  if (owner >= at_.size() || at_[owner] == 0) return;
+  const std::size_t i = at_[owner] - 1;
+  std::shared_ptr<void> v = std::move(slots_[i].second);
+  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+  at_[owner] = 0;
+  for (std::size_t k = i; k < slots_.size(); ++k) at_[slots_[k].first] = static_cast<std::uint32_t>(k + 1);
 }
 
 }  // namespace rt::detail

@@ -58,6 +58,9 @@ std::vector<std::pair<std::string, std::string>> predicate_indexes(const std::st
       {"RDV", "CONCEPTO"},
       {"CCU", "CONCEPTO, TP_FTE, CUENTA"},
       {"CVR", "UPPER(CONCEPTO), UPPER(VARIABLE_)"},  // the concept variables, looked up in any case
+      // Every ACU column the per-employee detail reads, in its order: the rows come from the index
+      // alone, already sorted, without a visit to the table for each of them.
+      {"ACU", "EMPLEADO, CONCEPTO, ANO, MES, PERIODO, TIPO_NOM, CLASE_NOM, HORAS, VALOR"},
   };
 }
 

@@ -120,6 +120,21 @@ TEST_F(ThreadTest, ThreadLocalValuesAreMadeOncePerThreadAndDieWithIt) {
   EXPECT_EQ(Probe::alive.load(), before);
 }
 
+TEST_F(ThreadTest, AThreadLocalResetLeavesTheOthersOfItsThread) {
+  static rt::ThreadLocal<int> a{1}, b{2}, c{3};
+  std::atomic<int> wrong{0};
+  ASSERT_TRUE(rt::start_thread([&] {
+    a.get() = 10, b.get() = 20, c.get() = 30;
+    b.reset();  // the one in the middle
+    if (b.made() || a.get() != 10 || c.get() != 30) ++wrong;
+    if (b.get() != 2 || !b.made()) ++wrong;  // made again from its initial value, after the others
+    a.reset();
+    if (a.made() || b.get() != 2 || c.get() != 30 || a.get() != 1) ++wrong;
+  }));
+  ASSERT_TRUE(rt::wait_for_threads(kWaitMs));
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(ThreadTest, StopsAndExceptionsAreCaughtAndReported) {
   ASSERT_TRUE(rt::start_thread([] { throw rt::RuntimeStop(411, "Error 411"); }));
   ASSERT_TRUE(rt::wait_for_threads(kWaitMs));

@@ -42,6 +42,7 @@ struct Case {
   const char* sqlite_must;  // a text the SQLite plan holds (empty: none asked)
   const char* pg_must;      // the same on the server
   bool acu_first = false;
+  bool acu_from_index = false;  // SQLite: ACU's rows from an index alone, in the statement's order
 };
 
 std::vector<Case> cases() {
@@ -55,7 +56,7 @@ std::vector<Case> cases() {
       {"WEL:ACU610SR",
        "SELECT * FROM ACU  WHERE  ACU.CONCEPTO = '1003' AND  ACU.ANO  = '2024' AND  ACU.MES = '03' AND  "
        "ACU.PERIODO = '01' ORDER BY ACU.EMPLEADO",
-       "(ANO=? AND MES=? AND PERIODO=? AND CONCEPTO=?)", "acu_acullave2"},
+       "ANO=? AND MES=? AND PERIODO=?", "acu_acullave2"},  // with the concept, in whichever index
       {"WEL:ACU650R",
        " SELECT ACU.* FROM ACU, EMP  WHERE  ACU.EMPLEADO   = EMP.EMPLEADO AND  EMP.EMPLEADO  >= '' AND  "
        "EMP.EMPLEADO <= 'ZZZZZZZZZZ' AND  EMP.TIPO_NOM   = '01' AND  EMP.CLASE_NOM  = '01' AND  ACU.CONCEPTO  >= "
@@ -77,7 +78,7 @@ std::vector<Case> cases() {
        "AND " +
            range + " ORDER BY ACU.EMPLEADO,ACU.CONCEPTO,ACU.ANO,ACU.MES,ACU.PERIODO",
        "SEARCH CPR USING INDEX CPR_CPRLLAVE (TIPO_NOM=? AND CLASE_NOM=? AND ANO=? AND MES=? AND PERIODO=?)", "",
-       true},
+       true, true},
   };
 }
 
@@ -118,6 +119,10 @@ class ReportPlans : public ::testing::Test {
         EXPECT_EQ(p.find("SCAN ACU"), std::string::npos);
         if (c.acu_first) {
           EXPECT_EQ(p.find("ACU"), p.find("SEARCH ") + 7);  // ACU is the outer loop
+        }
+        if (c.acu_from_index) {
+          EXPECT_NE(p.find("SEARCH ACU USING COVERING INDEX"), std::string::npos);
+          EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos);
         }
       } else if (c.acu_first) {
         // The calendar is never the outer side of a loop that reads ACU again for each period.

@@ -31,7 +31,7 @@ OutputTarget current_output_target() {
   // Asked for every row: the destination's text is read again only when it changes.
   thread_local std::optional<std::string> destino;
   thread_local OutputTarget target = OutputTarget::Preview;
-  const auto now = kep55::KEP_DESTINO.get();  // a copy of the thread's value
+  const auto& now = kep55::KEP_DESTINO.ref();  // the thread's own value
   if (destino != now.view()) {
     target = output_target(now.view());
     destino = now.str();

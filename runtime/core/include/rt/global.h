@@ -178,7 +178,8 @@ class ThreadSlots {
   void clear();
 
  private:
-  std::vector<std::pair<std::size_t, std::shared_ptr<void>>> slots_;
+  std::vector<std::pair<std::size_t, std::shared_ptr<void>>> slots_;  // in the order they were made
+  std::vector<std::uint32_t> at_;  // by owner: 1 + its place in slots_, 0 when it has none
 };
 // Ids are never reused, so a slot can never be taken for another owner's.
 std::size_t next_slot_id();
