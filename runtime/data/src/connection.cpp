@@ -84,6 +84,10 @@ Settings current_settings() {
   return g_settings;
 }
 
+std::unique_ptr<Cursor> Connection::prepare_read_ahead(std::string_view, Status&) {
+  return nullptr;
+}
+
 Status Connection::bulk_insert(std::string_view table, const std::vector<std::string>& columns,
                                const RowSource& next_row) {
   if (!is_plain_identifier(table))

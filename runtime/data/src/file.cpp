@@ -200,7 +200,9 @@ Status File::set_sql(std::string_view statement) {
   notice_statement(sql);
   auto conn = connection(st);
   if (!conn) return remember(st);
-  auto cur = conn->prepare(sql, st);
+  // Read ahead where the engine can; otherwise prepared as usual.
+  auto cur = conn->prepare_read_ahead(sql, st);
+  if (!cur) cur = conn->prepare(sql, st);
   if (!cur) return remember(st);
   // The first step runs the statement, so that a refusal shows now and not at the first row.
   Step s = cur->step();

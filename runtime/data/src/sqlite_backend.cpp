@@ -6,6 +6,7 @@
 
 #include "rt/data/backend.h"
 #include "rt/data/connection.h"
+#include "read_ahead.h"
 #include "rt/text.h"
 #include "sqlite_functions.h"
 
@@ -87,39 +88,96 @@ class SqliteCursor final : public Cursor {
   Status status_;
 };
 
+// The same setup for every connection: busy timeout, functions, attached databases (`attached`
+// gets the names that could be attached).
+Status setup_sqlite(sqlite3* db, const Settings& s, std::vector<std::string>* attached) {
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_extended_result_codes(db, 1);
+  if (int rc = detail::register_sqlite_functions(db); rc != SQLITE_OK) return driver_error(db, rc);
+  // A file that is no database fails here, not on the first report's statement.
+  int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return driver_error(db, rc, s.target);
+  for (auto& a : s.attached) {
+    // A missing attached database is left out: only statements naming it fail, with the
+    // driver's "no such table".
+    std::error_code ec;
+    if (!is_plain_identifier(a.name) || !std::filesystem::exists(a.path, ec)) continue;
+    std::string sql = "ATTACH DATABASE ? AS " + a.name;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+    sqlite3_bind_text(st, 1, a.path.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_DONE) attached->push_back(a.name);
+    sqlite3_finalize(st);
+  }
+  return Status::success();
+}
+
+constexpr int kMoreThanOne = -1;
+
+// One statement of `sql` prepared on `db`: SQLITE_OK with a statement, or the driver's code
+// (SQLITE_OK and no statement: empty; kMoreThanOne: something follows the statement).
+int prepare_one(sqlite3* db, std::string_view sql, sqlite3_stmt** out) {
+  const char* tail = nullptr;
+  *out = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, out, &tail);
+  if (rc != SQLITE_OK || !*out) return rc;
+  for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+      sqlite3_finalize(*out);
+      *out = nullptr;
+      return kMoreThanOne;
+    }
+  }
+  return SQLITE_OK;
+}
+
+// The second connection that read-ahead statements run on, lent to one cursor at a time. Its
+// worker alone uses it while it steps; the cursor gives it back after joining the worker.
+struct Sibling {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* clear = nullptr;  // stepped to clear an interrupt left with no statement running
+  bool lent = false;
+  bool interrupted = false;
+  Cursor* borrower = nullptr;  // the read-ahead cursor it is lent to, and its statement
+  std::string sql;
+  ~Sibling() {
+    sqlite3_finalize(clear);
+    sqlite3_close_v2(db);
+  }
+};
+
+std::shared_ptr<Sibling> open_sibling(const std::string& path, const Settings& s) {
+  auto sib = std::make_shared<Sibling>();
+  if (sqlite3_open_v2(path.c_str(), &sib->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    return nullptr;
+  std::vector<std::string> attached;
+  if (!setup_sqlite(sib->db, s, &attached).ok()) return nullptr;
+  if (sqlite3_prepare_v2(sib->db, "SELECT 0", -1, &sib->clear, nullptr) != SQLITE_OK) return nullptr;
+  return sib;
+}
+
 class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
-  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+  ~SqliteConnection() override {
+    sqlite3_finalize(temp_probe_);
+    sqlite3_close_v2(db_);
+  }
 
   Status setup(const Settings& s) {
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_extended_result_codes(db_, 1);
-    if (int rc = detail::register_sqlite_functions(db_); rc != SQLITE_OK) return driver_error(db_, rc);
-    // A file that is no database fails here, not on the first report's statement.
-    int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return driver_error(db_, rc, s.target);
-    for (auto& a : s.attached) {
-      // A missing attached database is left out: only statements naming it fail, with the
-      // driver's "no such table".
-      std::error_code ec;
-      if (!is_plain_identifier(a.name) || !std::filesystem::exists(a.path, ec)) continue;
-      std::string sql = "ATTACH DATABASE ? AS " + a.name;
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-      sqlite3_bind_text(st, 1, a.path.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_DONE) attached_.push_back(a.name);
-      sqlite3_finalize(st);
-    }
-    return Status::success();
+    settings_ = s;
+    return setup_sqlite(db_, s, &attached_);
   }
 
   Kind kind() const override { return Kind::SQLite; }
 
   std::unique_ptr<Cursor> prepare(std::string_view sql, Status& st) override {
     sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &stmt, &tail);
+    int rc = prepare_one(db_, sql, &stmt);
+    if (rc == kMoreThanOne) {
+      st = Status::error(kInvalidStatement, "Solo se admite una sentencia a la vez");
+      return nullptr;
+    }
     if (rc != SQLITE_OK) {
       st = driver_error(db_, rc);
       return nullptr;
@@ -128,18 +186,56 @@ class SqliteConnection final : public Connection {
       st = Status::error(kInvalidStatement, "La sentencia está vacía");
       return nullptr;
     }
-    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
-      if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
-        sqlite3_finalize(stmt);
-        st = Status::error(kInvalidStatement, "Solo se admite una sentencia a la vez");
-        return nullptr;
-      }
-    }
+    // A write waits for every other connection's read to end: the walk read ahead moves here first.
+    if (!sqlite3_stmt_readonly(stmt)) take_back_sibling();
     st = Status::success();
     return std::make_unique<SqliteCursor>(db_, stmt);
   }
 
+  // Read ahead on the sibling only where it sees what this connection would: no transaction of
+  // this connection open, no TEMP table of it, a read-only statement on a database file.
+  std::unique_ptr<Cursor> prepare_read_ahead(std::string_view sql, Status& st) override {
+    if (no_read_ahead_ || !sqlite3_get_autocommit(db_) || (sibling_ && sibling_->lent) || has_temp_objects())
+      return nullptr;
+    if (!sibling_) {
+      const char* file = sqlite3_db_filename(db_, "main");
+      if (file && *file) sibling_ = open_sibling(file, settings_);
+      if (!sibling_) {
+        no_read_ahead_ = true;
+        return nullptr;
+      }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (prepare_one(sibling_->db, sql, &stmt) != SQLITE_OK || !stmt) return nullptr;
+    if (!sqlite3_stmt_readonly(stmt)) {
+      sqlite3_finalize(stmt);
+      return nullptr;
+    }
+    st = Status::success();
+    std::shared_ptr<Sibling> sib = sibling_;
+    sib->lent = true;
+    detail::ReadAheadHooks hooks;
+    hooks.interrupt = [sib] {
+      sib->interrupted = true;
+      sqlite3_interrupt(sib->db);
+    };
+    hooks.release = [sib] {
+      if (sib->interrupted) {
+        sqlite3_step(sib->clear);
+        sqlite3_reset(sib->clear);
+        sib->interrupted = false;
+      }
+      sib->lent = false;
+      sib->borrower = nullptr;
+    };
+    auto cursor = detail::make_read_ahead(std::make_unique<SqliteCursor>(sib->db, stmt), std::move(hooks));
+    sib->borrower = cursor.get();
+    sib->sql = std::string(sql);
+    return cursor;
+  }
+
   Status exec(std::string_view sql) override {
+    take_back_sibling();
     std::string s(sql);
     char* err = nullptr;
     int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
@@ -193,8 +289,31 @@ class SqliteConnection final : public Connection {
   void interrupt() override { sqlite3_interrupt(db_); }
 
  private:
+  // The walk read ahead on the sibling goes on here, past the rows it has read, so that the
+  // sibling holds no read when this connection writes.
+  void take_back_sibling() {
+    if (!sibling_ || !sibling_->borrower) return;
+    Status st;
+    auto here = prepare(sibling_->sql, st);
+    if (here) detail::move_read_ahead(*sibling_->borrower, std::move(here));
+  }
+
+  // Whether this connection holds a TEMP table, view or index (the sibling would not see it).
+  bool has_temp_objects() {
+    if (!temp_probe_ &&
+        sqlite3_prepare_v2(db_, "SELECT 1 FROM temp.sqlite_master LIMIT 1", -1, &temp_probe_, nullptr) != SQLITE_OK)
+      return true;
+    const bool any = sqlite3_step(temp_probe_) != SQLITE_DONE;
+    sqlite3_reset(temp_probe_);
+    return any;
+  }
+
   sqlite3* db_;
+  Settings settings_;
   std::vector<std::string> attached_;
+  std::shared_ptr<Sibling> sibling_;  // opened on the first read-ahead
+  bool no_read_ahead_ = false;        // no database file, or the sibling did not open
+  sqlite3_stmt* temp_probe_ = nullptr;
 };
 
 }  // namespace

@@ -68,6 +68,9 @@ class Connection {
   virtual Kind kind() const = 0;
   // One statement; anything after it but blanks and a final ";" is refused.
   virtual std::unique_ptr<Cursor> prepare(std::string_view sql, Status& st) = 0;
+  // A statement whose rows are read ahead on a worker thread while the caller uses them; nullptr
+  // when this engine or this statement cannot (the caller then prepares it as usual).
+  virtual std::unique_ptr<Cursor> prepare_read_ahead(std::string_view sql, Status& st);
   // Statements without rows (schema, transactions); several separated by ";" are allowed.
   virtual Status exec(std::string_view sql) = 0;
   // Appends every row `next_row` gives to `table` (the demo and copy writers). The default is one
