@@ -20,6 +20,10 @@ ThreadSlots& ThreadSlots::current() {
 
 ThreadSlots::~ThreadSlots() {
   clear();
+  // Left without storage: a value of another thread-local that is reset after this one ended
+  // (a queue freed at exit) finds no slot instead of freed memory.
+  std::vector<std::uint32_t>().swap(at_);
+  decltype(slots_)().swap(slots_);
 }
 
 // Newest first; a value whose destructor touches another slot still finds it.
