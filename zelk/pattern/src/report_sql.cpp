@@ -50,11 +50,7 @@ long count_rows(std::string_view statement) {
 }
 
 RowCount::RowCount(std::string_view statement) : statement_(statement) {
-  if (rt::data::current_settings().kind == rt::data::Kind::PostgreSQL) {
-    done_ = true;
-    rows_ = count_rows(statement_);
-    return;
-  }
+  if (rt::data::current_settings().kind == rt::data::Kind::PostgreSQL) return;  // rows() counts
   thread_ = std::thread([this] { run(); });
 }
 
@@ -76,7 +72,10 @@ void RowCount::run() {
 }
 
 long RowCount::rows() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable())
+    thread_.join();
+  else if (!done_)
+    rows_ = count_rows(statement_), done_ = true;
   return rows_;
 }
 
