@@ -88,6 +88,10 @@ std::unique_ptr<Cursor> Connection::prepare_read_ahead(std::string_view, Status&
   return nullptr;
 }
 
+std::unique_ptr<Prefetch> Connection::prefetch(std::string_view) {
+  return nullptr;
+}
+
 Status Connection::bulk_insert(std::string_view table, const std::vector<std::string>& columns,
                                const RowSource& next_row) {
   if (!is_plain_identifier(table))

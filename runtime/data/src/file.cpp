@@ -111,6 +111,7 @@ std::shared_ptr<Connection> File::connection(Status& st) {
   if (c && c != conn_) {
     fetch_cache_.clear();
     insert_cache_.reset();
+    ahead_.reset();
     conn_ = c;
   }
   return c;
@@ -193,20 +194,26 @@ Status File::set_first(const KeyDef& key) {
 }
 
 Status File::set_sql(std::string_view statement) {
-  reset_walk();
+  end_walk();
   std::string sql;
   Status st = prepare_statement_text(statement, sql);
-  if (!st.ok()) return remember(st);
-  notice_statement(sql);
-  auto conn = connection(st);
+  if (st.ok()) notice_statement(sql);
+  auto conn = st.ok() ? connection(st) : nullptr;
+  // The statement started ahead, when it is this one; given up otherwise.
+  std::unique_ptr<Cursor> cur;
+  Step s = Step::Row;
+  if (ahead_ && conn) cur = ahead_->take(sql, s);
+  ahead_.reset();
   if (!conn) return remember(st);
-  // Read ahead where the engine can; otherwise prepared as usual.
-  auto cur = conn->prepare_read_ahead(sql, st);
-  if (!cur) cur = conn->prepare(sql, st);
-  if (!cur) return remember(st);
-  // The first step runs the statement, so that a refusal shows now and not at the first row.
-  Step s = cur->step();
-  if (s == Step::Error) return remember(cur->status());
+  if (!cur) {
+    // Read ahead where the engine can; otherwise prepared as usual.
+    cur = conn->prepare_read_ahead(sql, st);
+    if (!cur) cur = conn->prepare(sql, st);
+    if (!cur) return remember(st);
+    // The first step runs the statement, so that a refusal shows now and not at the first row.
+    s = cur->step();
+    if (s == Step::Error) return remember(cur->status());
+  }
   cursor_ = std::move(cur);
   walk_conn_ = conn;
   pending_ = true;
@@ -249,7 +256,20 @@ Step File::next() {
   return s;
 }
 
+void File::set_sql_ahead(std::string_view statement) {
+  ahead_.reset();
+  std::string sql;
+  Status st;
+  if (!prepare_statement_text(statement, sql).ok()) return;
+  if (auto conn = connection(st)) ahead_ = conn->prefetch(sql);
+}
+
 void File::reset_walk() {
+  end_walk();
+  ahead_.reset();
+}
+
+void File::end_walk() {
   cursor_.reset();
   walk_conn_.reset();
   pending_ = false;

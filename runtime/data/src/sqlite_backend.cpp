@@ -1,11 +1,14 @@
 // The SQLite engine behind the data layer's seam. The only file that calls the SQLite library.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "rt/data/backend.h"
 #include "rt/data/connection.h"
+#include "prefetch.h"
 #include "read_ahead.h"
 #include "rt/text.h"
 #include "sqlite_functions.h"
@@ -24,9 +27,16 @@ Status driver_error(sqlite3* db, int rc, std::string_view context = {}) {
   return Status::error(code, std::move(text));
 }
 
+// What a statement that writes (or opens a transaction) calls before each step, for as long as its
+// connection is there.
+struct WriteHook {
+  std::function<void()> before_write;
+};
+
 class SqliteCursor final : public Cursor {
  public:
-  SqliteCursor(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st), columns_(sqlite3_column_count(st)) {}
+  SqliteCursor(sqlite3* db, sqlite3_stmt* st, std::shared_ptr<WriteHook> writes = nullptr)
+      : db_(db), st_(st), columns_(sqlite3_column_count(st)), writes_(std::move(writes)) {}
   ~SqliteCursor() override { sqlite3_finalize(st_); }
 
   void bind_null(int i) override { sqlite3_bind_null(st_, i + 1); }
@@ -38,6 +48,7 @@ class SqliteCursor final : public Cursor {
   int parameter_count() const override { return sqlite3_bind_parameter_count(st_); }
 
   Step step() override {
+    if (writes_ && writes_->before_write) writes_->before_write();
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return Step::Row;
     if (rc == SQLITE_DONE) return Step::End;
@@ -85,6 +96,7 @@ class SqliteCursor final : public Cursor {
   sqlite3* db_;
   sqlite3_stmt* st_;
   int columns_;
+  std::shared_ptr<WriteHook> writes_;
   Status status_;
 };
 
@@ -131,20 +143,39 @@ int prepare_one(sqlite3* db, std::string_view sql, sqlite3_stmt** out) {
   return SQLITE_OK;
 }
 
-// The second connection that read-ahead statements run on, lent to one cursor at a time. Its
-// worker alone uses it while it steps; the cursor gives it back after joining the worker.
+// A further connection that statements read ahead or started ahead run on, lent to one of them at
+// a time. Its worker alone uses it while it steps; it is given back after the worker is joined.
 struct Sibling {
   sqlite3* db = nullptr;
   sqlite3_stmt* clear = nullptr;  // stepped to clear an interrupt left with no statement running
   bool lent = false;
   bool interrupted = false;
-  Cursor* borrower = nullptr;  // the read-ahead cursor it is lent to, and its statement
+  std::atomic<bool> stop{false};  // a statement started ahead is given up: its steps end
+  Cursor* borrower = nullptr;     // the read-ahead walk it is lent to, and its statement
   std::string sql;
   ~Sibling() {
     sqlite3_finalize(clear);
     sqlite3_close_v2(db);
   }
+
+  void interrupt() {
+    interrupted = true;
+    sqlite3_interrupt(db);
+  }
+  void give_back() {
+    if (interrupted) {
+      sqlite3_step(clear);
+      sqlite3_reset(clear);
+      interrupted = false;
+    }
+    stop.store(false);
+    lent = false;
+    borrower = nullptr;
+  }
 };
+
+// A read-ahead walk and the statement started ahead for the next one, within a further walk.
+constexpr std::size_t kMaxSiblings = 3;
 
 std::shared_ptr<Sibling> open_sibling(const std::string& path, const Settings& s) {
   auto sib = std::make_shared<Sibling>();
@@ -153,13 +184,52 @@ std::shared_ptr<Sibling> open_sibling(const std::string& path, const Settings& s
   std::vector<std::string> attached;
   if (!setup_sqlite(sib->db, s, &attached).ok()) return nullptr;
   if (sqlite3_prepare_v2(sib->db, "SELECT 0", -1, &sib->clear, nullptr) != SQLITE_OK) return nullptr;
+  // An interrupt that comes before a step starts is lost; this ends the step all the same.
+  sqlite3_progress_handler(
+      sib->db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+      &sib->stop);
   return sib;
 }
 
+// A statement the sibling may run in this connection's place: it reads and gives rows.
+bool reads_rows(sqlite3_stmt* st) {
+  return sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+}
+
+// The read-ahead cursor over a statement on the sibling, which it gives back when it goes.
+std::unique_ptr<Cursor> read_ahead_on(const std::shared_ptr<Sibling>& sib, sqlite3_stmt* stmt) {
+  detail::ReadAheadHooks hooks;
+  hooks.interrupt = [sib] { sib->interrupt(); };
+  hooks.release = [sib] { sib->give_back(); };
+  return detail::make_read_ahead(std::make_unique<SqliteCursor>(sib->db, stmt), std::move(hooks));
+}
+
+class SqliteConnection;
+
+// A statement started ahead on a sibling; taken by set_sql of its text, given up otherwise.
+class SqlitePrefetch final : public Prefetch {
+ public:
+  SqlitePrefetch(std::shared_ptr<detail::PrefetchJob> job, std::shared_ptr<Sibling> sib,
+                 std::shared_ptr<SqliteConnection*> owner)
+      : job_(std::move(job)), sib_(std::move(sib)), owner_(std::move(owner)) {}
+  ~SqlitePrefetch() override { job_->cancel(); }
+  std::unique_ptr<Cursor> take(std::string_view sql, Step& first) override;
+
+ private:
+  std::shared_ptr<detail::PrefetchJob> job_;
+  std::shared_ptr<Sibling> sib_;
+  std::shared_ptr<SqliteConnection*> owner_;  // null once the connection is gone
+};
+
 class SqliteConnection final : public Connection {
  public:
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  explicit SqliteConnection(sqlite3* db) : db_(db) {
+    writes_->before_write = [this] { before_write(); };
+  }
   ~SqliteConnection() override {
+    give_up_prefetch();
+    *owner_ = nullptr;
+    writes_->before_write = nullptr;
     sqlite3_finalize(temp_probe_);
     sqlite3_close_v2(db_);
   }
@@ -186,56 +256,77 @@ class SqliteConnection final : public Connection {
       st = Status::error(kInvalidStatement, "La sentencia está vacía");
       return nullptr;
     }
-    // A write waits for every other connection's read to end: the walk read ahead moves here first.
-    if (!sqlite3_stmt_readonly(stmt)) take_back_sibling();
     st = Status::success();
-    return std::make_unique<SqliteCursor>(db_, stmt);
+    if (reads_rows(stmt)) return std::make_unique<SqliteCursor>(db_, stmt);
+    // A write (or a transaction's start or end) waits for every other connection's read to end,
+    // and what was started ahead would not see it: both are settled first, and again before each
+    // of its steps.
+    before_write();
+    return std::make_unique<SqliteCursor>(db_, stmt, writes_);
   }
 
-  // Read ahead on the sibling only where it sees what this connection would: no transaction of
-  // this connection open, no TEMP table of it, a read-only statement on a database file.
+  // Read ahead on a sibling only where it sees what this connection would, and one walk at a time.
   std::unique_ptr<Cursor> prepare_read_ahead(std::string_view sql, Status& st) override {
-    if (no_read_ahead_ || !sqlite3_get_autocommit(db_) || (sibling_ && sibling_->lent) || has_temp_objects())
-      return nullptr;
-    if (!sibling_) {
-      const char* file = sqlite3_db_filename(db_, "main");
-      if (file && *file) sibling_ = open_sibling(file, settings_);
-      if (!sibling_) {
-        no_read_ahead_ = true;
-        return nullptr;
-      }
-    }
+    if (!sees_the_file()) return nullptr;
+    for (const auto& sib : siblings_)
+      if (sib->borrower) return nullptr;
+    std::shared_ptr<Sibling> sib = free_sibling();
+    if (!sib) return nullptr;
     sqlite3_stmt* stmt = nullptr;
-    if (prepare_one(sibling_->db, sql, &stmt) != SQLITE_OK || !stmt) return nullptr;
-    if (!sqlite3_stmt_readonly(stmt)) {
+    if (prepare_one(sib->db, sql, &stmt) != SQLITE_OK || !stmt) return nullptr;
+    if (!reads_rows(stmt)) {
       sqlite3_finalize(stmt);
       return nullptr;
     }
     st = Status::success();
-    std::shared_ptr<Sibling> sib = sibling_;
     sib->lent = true;
-    detail::ReadAheadHooks hooks;
-    hooks.interrupt = [sib] {
-      sib->interrupted = true;
-      sqlite3_interrupt(sib->db);
-    };
-    hooks.release = [sib] {
-      if (sib->interrupted) {
-        sqlite3_step(sib->clear);
-        sqlite3_reset(sib->clear);
-        sib->interrupted = false;
-      }
-      sib->lent = false;
-      sib->borrower = nullptr;
-    };
-    auto cursor = detail::make_read_ahead(std::make_unique<SqliteCursor>(sib->db, stmt), std::move(hooks));
-    sib->borrower = cursor.get();
-    sib->sql = std::string(sql);
+    auto cursor = read_ahead_on(sib, stmt);
+    lend(*sib, cursor.get(), sql);
     return cursor;
   }
 
+  std::unique_ptr<Prefetch> prefetch(std::string_view sql) override {
+    give_up_prefetch();
+    if (!sees_the_file()) return nullptr;
+    std::shared_ptr<Sibling> sib = free_sibling();
+    if (!sib) return nullptr;
+    sib->lent = true;
+    detail::PrefetchHooks hooks;
+    hooks.open = [sib, text = std::string(sql)]() -> std::unique_ptr<Cursor> {
+      sqlite3_stmt* stmt = nullptr;
+      if (prepare_one(sib->db, text, &stmt) != SQLITE_OK || !stmt) return nullptr;
+      if (!reads_rows(stmt)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+      }
+      return read_ahead_on(sib, stmt);
+    };
+    hooks.interrupt = [sib] {
+      sib->stop.store(true);
+      sib->interrupt();
+    };
+    hooks.release = [sib] { sib->give_back(); };
+    prefetch_ = std::make_shared<detail::PrefetchJob>(std::string(sql), std::move(hooks));
+    prefetch_changes_ = sqlite3_total_changes64(db_);
+    return std::make_unique<SqlitePrefetch>(prefetch_, sib, owner_);
+  }
+
+  bool prefetches() const override { return !no_read_ahead_ && has_file(); }
+
+  // The job started ahead, still this connection's current one, and nothing since that would make
+  // the sibling see another database: no write, no transaction open, no TEMP object.
+  bool still_sees(const detail::PrefetchJob& job) {
+    return prefetch_.get() == &job && sqlite3_total_changes64(db_) == prefetch_changes_ &&
+           sqlite3_get_autocommit(db_) && !has_temp_objects();
+  }
+  // A statement started ahead is walked now: a write moves it here like any read-ahead walk.
+  void lend(Sibling& sib, Cursor* walk, std::string_view sql) {
+    sib.borrower = walk;
+    sib.sql = std::string(sql);
+  }
+
   Status exec(std::string_view sql) override {
-    take_back_sibling();
+    before_write();
     std::string s(sql);
     char* err = nullptr;
     int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
@@ -289,13 +380,47 @@ class SqliteConnection final : public Connection {
   void interrupt() override { sqlite3_interrupt(db_); }
 
  private:
-  // The walk read ahead on the sibling goes on here, past the rows it has read, so that the
-  // sibling holds no read when this connection writes.
-  void take_back_sibling() {
-    if (!sibling_ || !sibling_->borrower) return;
-    Status st;
-    auto here = prepare(sibling_->sql, st);
-    if (here) detail::move_read_ahead(*sibling_->borrower, std::move(here));
+  bool has_file() const {
+    const char* file = sqlite3_db_filename(db_, "main");
+    return file && *file;
+  }
+
+  // A sibling sees what this connection sees: no transaction of this connection open, no TEMP
+  // table of it, a database file.
+  bool sees_the_file() {
+    return !no_read_ahead_ && sqlite3_get_autocommit(db_) && !has_temp_objects();
+  }
+
+  // A sibling not lent, opened when every one is and there may be more; null when none is to be had.
+  std::shared_ptr<Sibling> free_sibling() {
+    for (const auto& sib : siblings_)
+      if (!sib->lent) return sib;
+    if (siblings_.size() >= kMaxSiblings) return nullptr;
+    std::shared_ptr<Sibling> sib;
+    if (has_file()) sib = open_sibling(sqlite3_db_filename(db_, "main"), settings_);
+    if (!sib) {
+      no_read_ahead_ = true;
+      return nullptr;
+    }
+    siblings_.push_back(sib);
+    return sib;
+  }
+
+  void give_up_prefetch() {
+    if (prefetch_) prefetch_->cancel();
+    prefetch_.reset();
+  }
+
+  // Before a write: the statement started ahead is given up, and every walk read ahead on a
+  // sibling goes on here, past the rows it has read, so that no sibling holds a read.
+  void before_write() {
+    give_up_prefetch();
+    for (const auto& sib : siblings_) {
+      if (!sib->borrower) continue;
+      Status st;
+      auto here = prepare(sib->sql, st);
+      if (here) detail::move_read_ahead(*sib->borrower, std::move(here));
+    }
   }
 
   // Whether this connection holds a TEMP table, view or index (the sibling would not see it).
@@ -311,10 +436,26 @@ class SqliteConnection final : public Connection {
   sqlite3* db_;
   Settings settings_;
   std::vector<std::string> attached_;
-  std::shared_ptr<Sibling> sibling_;  // opened on the first read-ahead
-  bool no_read_ahead_ = false;        // no database file, or the sibling did not open
+  std::vector<std::shared_ptr<Sibling>> siblings_;  // opened as read-ahead and prefetch need them
+  bool no_read_ahead_ = false;                      // no database file, or a sibling did not open
   sqlite3_stmt* temp_probe_ = nullptr;
+  std::shared_ptr<WriteHook> writes_ = std::make_shared<WriteHook>();
+  std::shared_ptr<SqliteConnection*> owner_ = std::make_shared<SqliteConnection*>(this);
+  std::shared_ptr<detail::PrefetchJob> prefetch_;  // the statement started ahead, if any
+  sqlite3_int64 prefetch_changes_ = 0;             // this connection's changes when it started
 };
+
+std::unique_ptr<Cursor> SqlitePrefetch::take(std::string_view sql, Step& first) {
+  SqliteConnection* conn = *owner_;
+  if (!job_->active()) return nullptr;
+  if (!conn || sql != job_->sql() || !conn->still_sees(*job_)) {
+    job_->cancel();
+    return nullptr;
+  }
+  auto cursor = job_->take(first);
+  if (cursor) conn->lend(*sib_, cursor.get(), sql);
+  return cursor;
+}
 
 }  // namespace
 

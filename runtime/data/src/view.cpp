@@ -131,6 +131,7 @@ Status View::open() {
 
   sql_ = sql;
   ended_ = false;
+  held_.reset();
   cursor_ = conn_->prepare(sql, st);
   if (!cursor_) {
     notice_server_lost(st);
@@ -149,17 +150,14 @@ Step View::next() {
     status_ = Status::error(kFileNotOpen, "La vista no está abierta");
     return Step::Error;
   }
-  Step s = cursor_->step();
+  const bool held = held_.has_value();
+  const Step s = held ? *held_ : cursor_->step();
+  held_.reset();
   if (s == Step::Row) {
-    int at = 0;
-    const TableDef& p = primary_->def();
-    fill_record(p, primary_->buffer(), *cursor_, at, static_cast<int>(p.columns().size()));
-    at += static_cast<int>(p.columns().size());
-    for (auto& j : joins_) {
-      const TableDef& d = j.file->def();
-      fill_record(d, j.file->buffer(), *cursor_, at, static_cast<int>(d.columns().size()));
-      at += static_cast<int>(d.columns().size());
-    }
+    if (held)
+      put_images(ahead_);
+    else
+      fill_row();
     status_ = Status::success();
   } else if (s == Step::End) {
     status_ = Status::error(kEndOfFile);
@@ -175,8 +173,53 @@ Step View::next() {
   return s;
 }
 
+bool View::look_ahead(const std::function<void()>& use) {
+  if (!cursor_) return false;
+  take_images(current_);
+  if (!held_) {
+    held_ = cursor_->step();
+    if (*held_ != Step::Row) return false;
+    fill_row();
+    take_images(ahead_);
+  } else if (*held_ == Step::Row) {
+    put_images(ahead_);
+  } else {
+    return false;
+  }
+  struct PutBack {
+    const View& view;
+    ~PutBack() { view.put_images(view.current_); }
+  } put_back{*this};
+  use();
+  return true;
+}
+
+void View::fill_row() {
+  int at = 0;
+  const TableDef& p = primary_->def();
+  fill_record(p, primary_->buffer(), *cursor_, at, static_cast<int>(p.columns().size()));
+  at += static_cast<int>(p.columns().size());
+  for (auto& j : joins_) {
+    const TableDef& d = j.file->def();
+    fill_record(d, j.file->buffer(), *cursor_, at, static_cast<int>(d.columns().size()));
+    at += static_cast<int>(d.columns().size());
+  }
+}
+
+void View::take_images(std::vector<RecordImage>& images) const {
+  images.resize(joins_.size() + 1);
+  images[0].take(primary_->def(), primary_->buffer());
+  for (std::size_t i = 0; i < joins_.size(); ++i) images[i + 1].take(joins_[i].file->def(), joins_[i].file->buffer());
+}
+
+void View::put_images(const std::vector<RecordImage>& images) const {
+  images[0].put(primary_->def(), primary_->buffer());
+  for (std::size_t i = 0; i < joins_.size(); ++i) images[i + 1].put(joins_[i].file->def(), joins_[i].file->buffer());
+}
+
 void View::close() {
   cursor_.reset();
+  held_.reset();
   ended_ = false;
 }
 

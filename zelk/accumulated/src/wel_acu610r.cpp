@@ -81,6 +81,7 @@ class ACU610R final : public StandardReport {
     std::string p;
     if (!concat_operator(p)) return;
     if (!RunSql(Access_ACU, statement(p), {RefusalText::Driver, true, {}})) return;
+    SqlAhead(Access_ACU, [&] { return statement(p); });
     while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
       GLO_ACUMULADO = acu_row_text();
       ShowProgress(GLO_ACUMULADO.get().view());

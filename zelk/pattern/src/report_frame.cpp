@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "pasko/pasko.h"
+#include "rt/data/connection.h"
 #include "report_runner.h"
 #include "rt/progress.h"
 #include "rt/stop.h"
@@ -197,6 +198,15 @@ bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, co
   if (!run_sql(file, statement, opt)) return false;
   FollowRows(file, count.rows());
   return true;
+}
+
+void StandardReport::SqlAhead(rt::data::File& file, const std::function<std::string()>& statement) {
+  rt::data::Status st;
+  auto conn = rt::data::thread_connection(st);
+  rt::data::View* view = runner_ ? runner_->Processor.view() : nullptr;
+  if (!conn || !conn->prefetches() || !view) return;
+  std::string next;
+  if (view->look_ahead([&] { next = statement(); })) file.set_sql_ahead(rt::clip(next));
 }
 
 void StandardReport::FollowProgress(rt::data::File& file, std::string_view statement) {

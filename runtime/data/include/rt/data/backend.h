@@ -58,6 +58,17 @@ class Cursor {
   virtual const Status& status() const = 0;
 };
 
+// A statement started ahead on a worker thread and a connection of its own, for the caller to take
+// when it sets that very text next (Connection::prefetch). Not taken, it is given up when it goes.
+class Prefetch {
+ public:
+  virtual ~Prefetch() = default;
+  // The statement with its first step taken (`first`: Row or End), when `sql` is its text and it
+  // still sees what its connection would; nullptr otherwise, and it is given up: the caller then
+  // prepares and steps the statement as usual (which also gives any error it has).
+  virtual std::unique_ptr<Cursor> take(std::string_view sql, Step& first) = 0;
+};
+
 // One row of a bulk insert: the values of the columns in the stored form (texts, numbers as
 // their text, ISO dates); nullopt is NULL. Returns false when there is no further row.
 using RowSource = std::function<bool(std::vector<std::optional<std::string>>& values)>;
@@ -71,6 +82,12 @@ class Connection {
   // A statement whose rows are read ahead on a worker thread while the caller uses them; nullptr
   // when this engine or this statement cannot (the caller then prepares it as usual).
   virtual std::unique_ptr<Cursor> prepare_read_ahead(std::string_view sql, Status& st);
+  // Starts a read-only statement and its first step on a worker thread, on another connection
+  // that sees what this one sees, where this engine can; nullptr where it cannot. At most one at a
+  // time: a later one, and any write or transaction on this connection, gives it up first.
+  virtual std::unique_ptr<Prefetch> prefetch(std::string_view sql);
+  // Whether prefetch can start statements on this connection at all.
+  virtual bool prefetches() const { return false; }
   // Statements without rows (schema, transactions); several separated by ";" are allowed.
   virtual Status exec(std::string_view sql) = 0;
   // Appends every row `next_row` gives to `table` (the demo and copy writers). The default is one

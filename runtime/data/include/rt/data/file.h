@@ -49,9 +49,13 @@ class File {
   Status set_first(const KeyDef& key);
   // Set an SQL statement (at most 10039 characters); next() then reads its rows.
   Status set_sql(std::string_view statement);
+  // The statement most likely set next on this file, started ahead where the database can, so that
+  // set_sql of that very text finds its first step taken: the same rows and errors as without.
+  // Anything else set next, a walk's reset or the file's end gives it up.
+  void set_sql_ahead(std::string_view statement);
   // The next row of the walk or statement into the buffer. End: nothing changed.
   Step next();
-  // Ends the walk or statement.
+  // Ends the walk or statement (and gives up a statement started ahead).
   void reset_walk();
   bool walking() const { return cursor_ != nullptr; }
 
@@ -75,6 +79,7 @@ class File {
  private:
   std::shared_ptr<Connection> connection(Status& st);
   Status start_walk(const KeyDef& key, bool from_buffer);
+  void end_walk();
 
   const TableDef* def_;
   void* buffer_;
@@ -85,6 +90,7 @@ class File {
   bool ended_ = false;
   std::vector<std::unique_ptr<Cursor>> fetch_cache_;  // per key, by key position
   std::unique_ptr<Cursor> insert_cache_;
+  std::unique_ptr<Prefetch> ahead_;  // set_sql_ahead's statement, on conn_
   Status status_;
 };
 

@@ -2,12 +2,15 @@
 // an order text, limited by ranges and a filter text. The whole selection is one statement.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "rt/data/file.h"
 #include "rt/data/filter.h"
+#include "rt/data/record_image.h"
 #include "rt/registry.h"
 
 namespace rt::data {
@@ -45,6 +48,10 @@ class View {
   // Builds and runs the selection. A refused filter names its text in the message.
   Status open();
   Step next();
+  // The row after the current one, read ahead: `use` is called with it in the files' buffers, which
+  // hold the current row again afterwards. False, without a call, when no row follows (or it
+  // cannot be read). next() then gives that row, or what ended the walk, as it would have.
+  bool look_ahead(const std::function<void()>& use);
   void close();
   bool is_open() const { return cursor_ != nullptr || ended_; }
   // The statement of the last open (for messages and tests).
@@ -66,6 +73,10 @@ class View {
     std::string low, high;
   };
   Status resolve_field(std::string_view name, int& table, int& column) const;
+  void fill_row();
+  // The buffers of the primary and the joined files, kept into or put back from `images`.
+  void take_images(std::vector<RecordImage>& images) const;
+  void put_images(const std::vector<RecordImage>& images) const;
 
   File* primary_;
   std::vector<Join> joins_;
@@ -77,6 +88,8 @@ class View {
   std::shared_ptr<Connection> conn_;
   std::unique_ptr<Cursor> cursor_;
   bool ended_ = false;
+  std::optional<Step> held_;  // the step look_ahead took, not yet given by next()
+  std::vector<RecordImage> current_, ahead_;
   std::string sql_;
   Status status_;
 };
