@@ -227,4 +227,50 @@ TEST_F(ViewTest, OrdersKeysRangesAndJoins) {
   }
 }
 
+// The row after the current one is seen in the buffers of the primary and the joined file while the
+// current one stays for the caller (what it changed in them included); the walk then gives the
+// same rows, and its end, as without.
+TEST_F(ViewTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
+  auto make = [&](View& v) {
+    ASSERT_TRUE(v.join(fper, PER_Record::table().key_ref("PERLLAVE")).ok());
+    v.set_order("PAG:CODIGO,PAG:ANO,PAG:MES");
+    v.set_filter("PAG:VALOR > 55");
+  };
+  auto row = [&] {
+    return pag.CODIGO.str() + pag.ANO.str() + pag.MES.str() + ":" + per.NOMBRE.str() + ":" +
+           std::to_string(per.SALARIO);
+  };
+  std::vector<std::string> plain;
+  {
+    View v(fpag);
+    make(v);
+    ASSERT_TRUE(v.open().ok()) << v.status().message();
+    while (v.next() == Step::Row) plain.push_back(row());
+    ASSERT_EQ(plain.size(), 4u);  // P01 twice, P02, P03 (2024)
+  }
+  View v(fpag);
+  make(v);
+  EXPECT_FALSE(v.look_ahead([] {}));  // not open
+  ASSERT_TRUE(v.open().ok());
+  std::vector<std::string> got, seen;
+  for (std::size_t i = 0;; ++i) {
+    // Before the first row, and twice at some rows: each look sees the same next row.
+    const int looks = i % 2 ? 2 : 1;
+    for (int n = 0; n < looks; ++n) {
+      per.SALARIO = -1;  // the caller's own change to a joined buffer
+      const std::string before = row();
+      EXPECT_EQ(v.look_ahead([&] { seen.push_back(row()); }), i < plain.size()) << i;
+      EXPECT_EQ(row(), before);
+    }
+    if (v.next() != Step::Row) break;
+    got.push_back(row());
+    EXPECT_EQ(got.back(), seen.back());
+  }
+  EXPECT_EQ(v.status().code, kEndOfFile);
+  EXPECT_EQ(got, plain);
+  EXPECT_EQ(seen.size(), plain.size() + plain.size() / 2);
+  EXPECT_FALSE(v.look_ahead([] { ADD_FAILURE() << "no row after the end"; }));
+  EXPECT_EQ(v.next(), Step::End);
+}
+
 }  // namespace
