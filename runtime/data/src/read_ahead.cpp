@@ -167,6 +167,8 @@ class ReadAheadCursor final : public Cursor {
     }
   }
 
+  void directly() { no_thread_ = true; }
+
   int column_count() const override { return columns_; }
 
   ValueType column_type(int i) override {
@@ -422,6 +424,10 @@ class ReadAheadCursor final : public Cursor {
 };
 
 }  // namespace
+
+void read_ahead_directly(Cursor& read_ahead) {
+  static_cast<ReadAheadCursor&>(read_ahead).directly();
+}
 
 std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAheadHooks hooks) {
   return std::make_unique<ReadAheadCursor>(std::move(inner), std::move(hooks));

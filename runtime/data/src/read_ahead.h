@@ -38,4 +38,7 @@ std::unique_ptr<Cursor> make_read_ahead(std::unique_ptr<Cursor> inner, ReadAhead
 // so far stay, the rest come from `replacement`, the same statement unbound, stepped past them.
 void move_read_ahead(Cursor& read_ahead, std::unique_ptr<Cursor> replacement);
 
+// Keeps a cursor of make_read_ahead stepping on the caller's thread: no worker starts for it.
+void read_ahead_directly(Cursor& read_ahead);
+
 }  // namespace rt::data::detail

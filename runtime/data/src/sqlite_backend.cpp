@@ -319,7 +319,13 @@ class SqliteConnection final : public Connection {
     return prefetch_.get() == &job && sqlite3_total_changes64(db_) == prefetch_changes_ &&
            sqlite3_get_autocommit(db_) && !has_temp_objects();
   }
-  // A statement started ahead is walked now: a write moves it here like any read-ahead walk.
+  // A statement started ahead is walked now: a write moves it here like any read-ahead walk. Read
+  // ahead on a worker only as prepare_read_ahead would, one walk at a time.
+  void adopt(Sibling& sib, Cursor* walk, std::string_view sql) {
+    for (const auto& other : siblings_)
+      if (other->borrower) detail::read_ahead_directly(*walk);
+    lend(sib, walk, sql);
+  }
   void lend(Sibling& sib, Cursor* walk, std::string_view sql) {
     sib.borrower = walk;
     sib.sql = std::string(sql);
@@ -453,7 +459,7 @@ std::unique_ptr<Cursor> SqlitePrefetch::take(std::string_view sql, Step& first) 
     return nullptr;
   }
   auto cursor = job_->take(first);
-  if (cursor) conn->lend(*sib_, cursor.get(), sql);
+  if (cursor) conn->adopt(*sib_, cursor.get(), sql);
   return cursor;
 }
 

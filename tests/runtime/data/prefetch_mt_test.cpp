@@ -21,13 +21,13 @@ namespace {
 using namespace rt::data;
 using testdb::PAG_Record;
 
-// Prefetch workers of this process, known by their name.
-std::size_t workers() {
+// Workers of this process, known by their name.
+std::size_t workers(const std::string& named = "rt-prefetch") {
   std::size_t n = 0;
   for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(e.path() / "comm");
     std::string name;
-    if (std::getline(comm, name) && name == "rt-prefetch") ++n;
+    if (std::getline(comm, name) && name == named) ++n;
   }
   return n;
 }
@@ -117,6 +117,26 @@ TEST_F(Prefetched, TheStatementTakenGivesTheRowsAndErrorsOfAPlainSetSql) {
     EXPECT_EQ(read_all(ahead, pag, k.sql), expected);
     EXPECT_EQ(workers(), 0u);
   }
+}
+
+// Taken inside a walk that is read ahead, its rows are stepped on the caller's thread, as a second
+// walk's would be.
+TEST_F(Prefetched, WithinAWalkReadAheadItStartsNoFurtherReader) {
+  auto outer = conn_->prepare_read_ahead(sorted(10), st_);
+  ASSERT_TRUE(outer);
+  ASSERT_EQ(outer->step(), Step::Row);
+  PAG_Record pag;
+  File f{PAG_Record::table(), &pag};
+  f.set_sql_ahead(sorted(3000));
+  ASSERT_TRUE(f.set_sql(sorted(3000)).ok());
+  long rows = 0;
+  while (f.next() == Step::Row) {
+    ++rows;
+    if (rows == 1000) {
+      EXPECT_EQ(workers("rt-read-ahead"), 0u);
+    }
+  }
+  EXPECT_EQ(rows, 3000);
 }
 
 // A statement that writes is never run on the other connection.
