@@ -1,6 +1,7 @@
 // The SQLite engine behind the data layer's seam. The only file that calls the SQLite library.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -322,8 +323,8 @@ class SqliteConnection final : public Connection {
   // A statement started ahead is walked now: a write moves it here like any read-ahead walk. Read
   // ahead on a worker only as prepare_read_ahead would, one walk at a time.
   void adopt(Sibling& sib, Cursor* walk, std::string_view sql) {
-    for (const auto& other : siblings_)
-      if (other->borrower) detail::read_ahead_directly(*walk);
+    if (std::any_of(siblings_.begin(), siblings_.end(), [](const auto& other) { return other->borrower; }))
+      detail::read_ahead_directly(*walk);
     lend(sib, walk, sql);
   }
   void lend(Sibling& sib, Cursor* walk, std::string_view sql) {
