@@ -231,14 +231,21 @@ Step File::next() {
     return Step::Error;
   }
   Step s;
-  if (pending_) {
+  const bool held = held_.has_value();
+  if (held) {
+    s = *held_;
+    held_.reset();
+  } else if (pending_) {
     pending_ = false;
     s = ended_ ? Step::End : Step::Row;
   } else {
     s = cursor_->step();
   }
   if (s == Step::Row) {
-    fill_record(*def_, buffer_, *cursor_);
+    if (held)
+      next_row_.put(*def_, buffer_);
+    else
+      fill_record(*def_, buffer_, *cursor_);
     remember(Status::success());
     return s;
   }
@@ -256,6 +263,29 @@ Step File::next() {
   return s;
 }
 
+bool File::look_ahead(const std::function<void()>& use) {
+  if (!cursor_) return false;
+  kept_row_.take(*def_, buffer_);
+  if (held_) {
+    if (*held_ != Step::Row) return false;
+    next_row_.put(*def_, buffer_);
+  } else if (pending_) {  // the first row, still the cursor's own
+    if (ended_) return false;
+    fill_record(*def_, buffer_, *cursor_);
+  } else {
+    held_ = cursor_->step();
+    if (*held_ != Step::Row) return false;
+    fill_record(*def_, buffer_, *cursor_);
+    next_row_.take(*def_, buffer_);
+  }
+  struct PutBack {
+    File& file;
+    ~PutBack() { file.kept_row_.put(*file.def_, file.buffer_); }
+  } put_back{*this};
+  use();
+  return true;
+}
+
 void File::set_sql_ahead(std::string_view statement) {
   ahead_.reset();
   std::string sql;
@@ -271,6 +301,7 @@ void File::reset_walk() {
 
 void File::end_walk() {
   cursor_.reset();
+  held_.reset();
   walk_conn_.reset();
   pending_ = false;
   ended_ = false;

@@ -237,4 +237,48 @@ TEST(DataConfigure, AttachedNamesMustBePlainIdentifiers) {
   EXPECT_EQ(current_settings().target, before.target);
 }
 
+// Looking ahead in a statement's rows shows the next row in the buffer while the current one stays
+// (the caller's changes to it included): before the first row, at each row, twice at a row, and
+// at the end; the rows and the end are then those of a plain walk, and so is an error.
+TEST_F(FileTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
+  auto row = [&] { return per.CODIGO.str() + ":" + per.NOMBRE.str() + ":" + std::to_string(per.F_ALTA); };
+  const std::string sql = "SELECT CODIGO, NOMBRE, GRUPO, SALARIO, F_ALTA FROM PER ORDER BY CODIGO DESC";
+  std::vector<std::string> plain;
+  ASSERT_TRUE(fper.set_sql(sql).ok());
+  while (fper.next() == Step::Row) plain.push_back(row());
+  ASSERT_EQ(plain.size(), 4u);
+
+  EXPECT_FALSE(fper.look_ahead([] {}));  // no walk
+  ASSERT_TRUE(fper.set_sql(sql).ok());
+  std::vector<std::string> got, seen;
+  for (std::size_t i = 0;; ++i) {
+    for (int n = 0; n < (i % 2 ? 2 : 1); ++n) {
+      per.EDAD = -7;  // the caller's own change
+      const std::string before = row();
+      EXPECT_EQ(fper.look_ahead([&] { seen.push_back(row()); }), i < plain.size()) << i;
+      EXPECT_EQ(row(), before);
+      EXPECT_EQ(per.EDAD, -7);
+    }
+    if (fper.next() != Step::Row) break;
+    got.push_back(row());
+    EXPECT_EQ(got.back(), seen.back());
+  }
+  EXPECT_EQ(fper.status().code, kEndOfFile);
+  EXPECT_EQ(got, plain);
+  EXPECT_EQ(seen.size(), plain.size() + plain.size() / 2);
+
+  // An error met ahead comes at its place in the walk.
+  const std::string failing =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3) "
+      "SELECT CASE WHEN x = 3 THEN abs(-9223372036854775808) ELSE x END FROM c";
+  ASSERT_TRUE(fper.set_sql(failing).ok()) << fper.status().message();
+  ASSERT_EQ(fper.next(), Step::Row);
+  EXPECT_TRUE(fper.look_ahead([&] { EXPECT_EQ(per.CODIGO.str(), "2"); }));
+  ASSERT_EQ(fper.next(), Step::Row);
+  EXPECT_FALSE(fper.look_ahead([] { ADD_FAILURE() << "no row after an error"; }));
+  EXPECT_EQ(per.CODIGO.str(), "2");
+  EXPECT_EQ(fper.next(), Step::Error);
+  EXPECT_NE(fper.driver_error_text().find("integer overflow"), std::string::npos) << fper.driver_error_text();
+}
+
 }  // namespace

@@ -76,11 +76,14 @@ class ACU610RR final : public WithSummaryQueue<QLOC_t> {
     }
   }
 
+  static std::string RowsStatement(const std::string& p) {
+    return " SELECT * FROM ACU  WHERE  ACU.CONCEPTO = " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " and " +
+           acu_period_range(p) + " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO";
+  }
+
   bool ConceptRows(const std::string& p) {
-    const std::string sql =
-        " SELECT * FROM ACU  WHERE  ACU.CONCEPTO = " + pasko::FNSQLFMT(CPT.CONCEPTO.view()) + " and " +
-        acu_period_range(p) + " ORDER BY ACU.ANO,ACU.MES,ACU.PERIODO,ACU.CONCEPTO";
-    if (!RunSql(Access_ACU, sql, refused)) return false;
+    if (!RunSql(Access_ACU, RowsStatement(p), refused)) return false;
+    SqlAhead(Access_CPT, Access_ACU, [&] { return RowsStatement(p); });
     while (!Stopped() && Access_ACU.next() == rt::data::Step::Row) {
       if (!ProgressYield()) return false;
       GLO_ACUMULADO = acu_row_text();

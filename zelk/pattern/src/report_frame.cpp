@@ -200,13 +200,25 @@ bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, co
   return true;
 }
 
-void StandardReport::SqlAhead(rt::data::File& file, const std::function<std::string()>& statement) {
+namespace {
+// The statement for the row `walk` finds next, started ahead on `file`.
+template <class Walk>
+void start_ahead(Walk* walk, rt::data::File& file, const std::function<std::string()>& statement) {
   rt::data::Status st;
   auto conn = rt::data::thread_connection(st);
-  rt::data::View* view = runner_ ? runner_->Processor.view() : nullptr;
-  if (!conn || !conn->prefetches() || !view) return;
+  if (!conn || !conn->prefetches() || !walk) return;
   std::string next;
-  if (view->look_ahead([&] { next = statement(); })) file.set_sql_ahead(rt::clip(next));
+  if (walk->look_ahead([&] { next = statement(); })) file.set_sql_ahead(rt::clip(next));
+}
+}  // namespace
+
+void StandardReport::SqlAhead(rt::data::File& file, const std::function<std::string()>& statement) {
+  start_ahead(runner_ ? runner_->Processor.view() : nullptr, file, statement);
+}
+
+void StandardReport::SqlAhead(rt::data::File& rows, rt::data::File& file,
+                              const std::function<std::string()>& statement) {
+  start_ahead(&rows, file, statement);
 }
 
 void StandardReport::FollowProgress(rt::data::File& file, std::string_view statement) {

@@ -174,6 +174,9 @@ class StandardReport {
   // buffers, which hold the current one again afterwards. Nothing when no record follows or the
   // database cannot; the rows and errors RunSql gives stay the same either way.
   void SqlAhead(rt::data::File& file, const std::function<std::string()>& statement);
+  // The same for a loop over the rows of a statement set on `rows` (the driver read by NextRow):
+  // `statement` is called with its next row in the buffer.
+  void SqlAhead(rt::data::File& rows, rt::data::File& file, const std::function<std::string()>& statement);
   rt::data::TextFile& ASC4();
   // The record of ASC4 cleared and a builder over it, for the report's LineFile line;
   // AddLine then writes it when the destination is "Archivo".

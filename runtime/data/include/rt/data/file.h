@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "rt/data/backend.h"
+#include "rt/data/record_image.h"
 #include "rt/data/status.h"
 #include "rt/data/table.h"
 
@@ -55,6 +57,10 @@ class File {
   void set_sql_ahead(std::string_view statement);
   // The next row of the walk or statement into the buffer. End: nothing changed.
   Step next();
+  // The walk's or statement's row after the current one, read ahead: `use` is called with it in
+  // the buffer, which holds the current row again afterwards. False, without a call, when no row
+  // follows (or it cannot be read). next() then gives that row, or what ended the walk.
+  bool look_ahead(const std::function<void()>& use);
   // Ends the walk or statement (and gives up a statement started ahead).
   void reset_walk();
   bool walking() const { return cursor_ != nullptr; }
@@ -88,6 +94,8 @@ class File {
   std::unique_ptr<Cursor> cursor_;         // the walk or statement in progress (ends first)
   bool pending_ = false;                   // the statement's first step is done, its row not yet read
   bool ended_ = false;
+  std::optional<Step> held_;          // the step look_ahead took, not yet given by next()
+  RecordImage kept_row_, next_row_;  // the current row and the one read ahead
   std::vector<std::unique_ptr<Cursor>> fetch_cache_;  // per key, by key position
   std::unique_ptr<Cursor> insert_cache_;
   std::unique_ptr<Prefetch> ahead_;  // set_sql_ahead's statement, on conn_
