@@ -39,9 +39,7 @@ std::string TotalState::text() const {
 int Report::Impl::font_index(const Font& f) {
   for (std::size_t i = 0; i < fonts.size(); ++i)
     if (fonts[i].font == f) return static_cast<int>(i);
-  FontEntry e{f, page_font(f), 0};
-  e.line_height = line_height(e.wmf);
-  fonts.push_back(std::move(e));
+  fonts.emplace_back(f);
   return static_cast<int>(fonts.size()) - 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "rt/decimal.h"
 #include "rt/picture.h"
+#include "rt/report/fonts.h"
 #include "rt/report/report.h"
 #include "rt/report/wmf.h"
 
@@ -45,9 +46,11 @@ class HeldValue final : public Variable {
 };
 
 struct FontEntry {
+  explicit FontEntry(const Font& f) : font(f), wmf(page_font(f)), line_height(report::line_height(wmf)), measure(wmf) {}
   Font font;
   WmfFont wmf;
   int line_height = 0;
+  FontMeasure measure;  // of wmf
 };
 
 struct ControlState {

@@ -89,7 +89,7 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
       // Nothing a value holds is cut: too wide for its box, it is drawn in the condensed face of
       // its family, and still too wide, it runs out of the box on the side away from its alignment
       // (no further than the paper's edge).
-      const WholeText whole = whole_text(f.wmf, cp, r.w);
+      const FontMeasure::Whole whole = f.measure.whole(cp, r.w);
       Rect clip{r.x, r.y, r.w, std::max(r.h, f.line_height)};
       if (whole.overflows) {
         clip.w = whole.width + 1;
@@ -100,7 +100,7 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
         clip.w = std::max(0, right - left);
       }
       const int ax = c.align == Align::Left ? r.x : c.align == Align::Right ? r.right() : r.x + r.w / 2;
-      writer.set_font(whole.font);
+      writer.set_font(*whole.font);
       writer.set_text_color(f.font.color);
       writer.text(ax, r.y, c.align, clip, cp);
       return;

@@ -160,17 +160,20 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
   }
   const std::size_t n = std::min<std::size_t>(s.size(), 8000);
   begin_record(kExtTextOut, 8 + 8 + n + (n & 1));
-  put16(coord(y));
-  put16(coord(x));
-  put16(static_cast<std::int32_t>(n));
-  put16(kEtoClipped);
-  put16(coord(clip.x));
-  put16(coord(clip.y));
-  put16(coord(clip.right()));
-  put16(coord(clip.bottom()));
-  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(buf_.size());
-  buf_.insert(buf_.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-  if (n & 1) buf_.push_back(0);
+  // The record's words and text go in at once: a page is mostly these.
+  const std::size_t at = buf_.size();
+  buf_.resize(at + 16 + n + (n & 1));
+  std::uint8_t* p = buf_.data() + at;
+  const std::int32_t words[] = {coord(y),      coord(x),      static_cast<std::int32_t>(n), kEtoClipped,
+                                coord(clip.x), coord(clip.y), coord(clip.right()),          coord(clip.bottom())};
+  for (const std::int32_t v : words) {
+    const auto u = static_cast<std::uint16_t>(v);
+    *p++ = static_cast<std::uint8_t>(u & 0xFF);
+    *p++ = static_cast<std::uint8_t>(u >> 8);
+  }
+  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(at + 16);
+  std::memcpy(p, s.data(), n);
+  if (n & 1) p[n] = 0;
 }
 
 int WmfWriter::object_for_pen(int width, Color c) {
