@@ -35,13 +35,24 @@ void Report::Impl::hold_values() {
 }
 
 void Report::Impl::tally(int band) {
+  // A value summed by several totals is read once; a total kept in a variable may change any.
+  auto forget = [this] {
+    for (Amount& a : amounts) a.known = false;
+  };
+  forget();
   for (auto& t : totals) {
     if (!t.tally[static_cast<std::size_t>(band)]) continue;
-    if (t.kind == TotalKind::Count)
+    if (t.kind == TotalKind::Count) {
       ++t.count;
-    else if (t.source)
-      t.sum = rt::decimal_detail::add(t.sum, amount_of(*t.source));
-    if (t.store) t.store->set_text(t.text());
+    } else if (t.source) {
+      Amount& a = amounts[static_cast<std::size_t>(t.source_slot)];
+      if (!a.known) a = Amount{amount_of(*t.source), true};
+      t.sum = rt::decimal_detail::add(t.sum, a.units);
+    }
+    if (t.store) {
+      t.store->set_text(t.text());
+      forget();
+    }
   }
 }
 
@@ -214,7 +225,7 @@ void Report::Impl::close_groups(int from) {
 Status Report::Impl::print_detail(int band) {
   const Band& def = layout.bands[static_cast<std::size_t>(band)];
   const int depth = def.break_index + 1;
-  std::vector<std::string> current(static_cast<std::size_t>(depth));
+  current.resize(static_cast<std::size_t>(depth));
   for (int i = 0; i < depth; ++i)
     current[static_cast<std::size_t>(i)] = break_vars[static_cast<std::size_t>(i)]->text();
   const int level = changed_level(previous, current, open_depth, depth);
