@@ -43,8 +43,11 @@ void WmfWriter::begin_record(std::uint16_t function, std::size_t param_bytes) {
   const auto words = static_cast<std::uint32_t>(3 + (param_bytes + 1) / 2);
   max_record_ = std::max(max_record_, words);
   record_start_ = buf_.size();
-  put32(words);
-  put16(function);
+  buf_.resize(record_start_ + 6);
+  std::uint8_t* p = buf_.data() + record_start_;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(words >> (8 * i));
+  p[4] = static_cast<std::uint8_t>(function & 0xFF);
+  p[5] = static_cast<std::uint8_t>(function >> 8);
 }
 
 void WmfWriter::record(std::uint16_t function, std::initializer_list<std::int16_t> params) {
