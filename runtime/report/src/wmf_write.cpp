@@ -43,11 +43,8 @@ void WmfWriter::begin_record(std::uint16_t function, std::size_t param_bytes) {
   const auto words = static_cast<std::uint32_t>(3 + (param_bytes + 1) / 2);
   max_record_ = std::max(max_record_, words);
   record_start_ = buf_.size();
-  buf_.resize(record_start_ + 6);
-  std::uint8_t* p = buf_.data() + record_start_;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(words >> (8 * i));
-  p[4] = static_cast<std::uint8_t>(function & 0xFF);
-  p[5] = static_cast<std::uint8_t>(function >> 8);
+  put32(words);
+  put16(function);
 }
 
 void WmfWriter::record(std::uint16_t function, std::initializer_list<std::int16_t> params) {
@@ -162,21 +159,28 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
     align_ = ta;
   }
   const std::size_t n = std::min<std::size_t>(s.size(), 8000);
-  begin_record(kExtTextOut, 8 + 8 + n + (n & 1));
-  // The record's words and text go in at once: a page is mostly these.
-  const std::size_t at = buf_.size();
-  buf_.resize(at + 16 + n + (n & 1));
-  std::uint8_t* p = buf_.data() + at;
-  const std::int32_t words[] = {coord(y),      coord(x),      static_cast<std::int32_t>(n), kEtoClipped,
-                                coord(clip.x), coord(clip.y), coord(clip.right()),          coord(clip.bottom())};
-  for (const std::int32_t v : words) {
-    const auto u = static_cast<std::uint16_t>(v);
-    *p++ = static_cast<std::uint8_t>(u & 0xFF);
-    *p++ = static_cast<std::uint8_t>(u >> 8);
-  }
-  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(at + 16);
+  // The record is made whole, then added at once: a page is mostly these.
+  std::uint8_t rec[6 + 16 + 8000 + 1];
+  std::uint8_t* p = rec;
+  auto put = [&p](std::uint32_t v) {
+    *p++ = static_cast<std::uint8_t>(v & 0xFF);
+    *p++ = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+  };
+  const auto words = static_cast<std::uint32_t>(3 + (8 + 8 + n + (n & 1) + 1) / 2);
+  max_record_ = std::max(max_record_, words);
+  record_start_ = buf_.size();
+  put(words & 0xFFFF);
+  put(words >> 16);
+  put(kExtTextOut);
+  for (const std::int32_t v : {std::int32_t{coord(y)}, std::int32_t{coord(x)}, static_cast<std::int32_t>(n),
+                               std::int32_t{kEtoClipped}, std::int32_t{coord(clip.x)}, std::int32_t{coord(clip.y)},
+                               std::int32_t{coord(clip.right())}, std::int32_t{coord(clip.bottom())}})
+    put(static_cast<std::uint16_t>(v));
+  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(record_start_ + static_cast<std::size_t>(p - rec));
   std::memcpy(p, s.data(), n);
-  if (n & 1) p[n] = 0;
+  p += n;
+  if (n & 1) *p++ = 0;
+  buf_.insert(buf_.end(), rec, p);
 }
 
 int WmfWriter::object_for_pen(int width, Color c) {
