@@ -307,7 +307,8 @@ std::string Picture::format(double v) const {
 }
 
 std::string Picture::format(std::string_view text) const {
-  if (kind_ == Kind::Text) return cut(text, static_cast<std::size_t>(width_));
+  if (kind_ == Kind::Text)
+    return text.size() <= static_cast<std::size_t>(width_) ? std::string(text) : cut(text, static_cast<std::size_t>(width_));
   if (kind_ == Kind::None) return std::string(text);
   auto d = number_digits(text);
   if (!d) {
@@ -352,7 +353,12 @@ std::string Picture::format_units(decimal_detail::Units u, int scale) const {
 
 std::string Picture::format(const Variable& v) const {
   VarInfo info = v.info();
-  if (info.is_text()) return format(std::string_view(v.text()));
+  if (info.is_text()) {
+    std::string t = v.text();
+    // No more bytes than the picture's characters: the text as it stands.
+    if ((kind_ == Kind::Text && t.size() <= static_cast<std::size_t>(width_)) || kind_ == Kind::None) return t;
+    return format(std::string_view(t));
+  }
   // Decimals go by their exact digits so that no digit is lost to a REAL.
   if (info.type == VarType::Decimal) {
     if (auto u = v.decimal_units()) return format_units(*u, info.scale);

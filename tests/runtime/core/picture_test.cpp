@@ -163,6 +163,8 @@ TEST(Picture, FormatsTexts) {
   for (const TextCase& c : cases) {
     EXPECT_EQ(rt::format_picture(c.picture, std::string_view(c.value)), c.shown)
         << c.picture << " " << c.value;
+    rt::CString<64> field(c.value);  // the same text held by a text field
+    EXPECT_EQ(rt::format_picture(c.picture, rt::VarRef<rt::CString<64>>(field)), c.shown) << c.picture << " " << c.value;
   }
 }
 
