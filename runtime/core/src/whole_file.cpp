@@ -43,6 +43,40 @@ bool WholeFile::fail(int err) {
 void WholeFile::close_fd() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  unnamed_ = false;
+}
+
+namespace {
+
+std::string folder_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+bool taken(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+bool WholeFile::open_unshared(std::string name) {
+  if (is_open()) discard();
+  if (taken(name) || taken(incomplete_name(name))) return open(std::move(name));
+  const int fd = ::open(folder_of(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return open(std::move(name));  // a file system without unnamed files
+  name_ = std::move(name);
+  error_.clear();
+  failed_ = false;
+  fd_ = fd;
+  unnamed_ = true;
+  return true;
+}
+
+bool WholeFile::link_unnamed(const std::string& to) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool WholeFile::open(std::string name) {
@@ -106,6 +140,34 @@ bool WholeFile::commit() {
     discard();
     return false;
   }
+  if (unnamed_) {
+    if (!replaceable(name_, error_)) {
+      close_fd();
+      return false;
+    }
+    if (!link_unnamed(name_)) {
+      // The name was taken meanwhile, or the file cannot be linked: through the partial file.
+      const int bytes = fd_;
+      fd_ = -1;
+      unnamed_ = false;
+      const bool copied = open(name_) && take_bytes_of(bytes);
+      ::close(bytes);
+      if (!copied) {
+        discard();
+        return false;
+      }
+      return commit();
+    }
+    const int rc = ::close(fd_);
+    const int err = errno;
+    fd_ = -1;
+    unnamed_ = false;
+    if (rc != 0) {
+      ::unlink(name_.c_str());
+      return fail(err);
+    }
+    return true;
+  }
   const std::string part = partial();
   // Renamed while the lock is held, so that no other writer takes the partial file meanwhile.
   if (!replaceable(name_, error_) || ::rename(part.c_str(), name_.c_str()) != 0) {
@@ -127,12 +189,26 @@ bool WholeFile::commit() {
 
 void WholeFile::discard() {
   if (!is_open()) return;
-  ::unlink(partial().c_str());
+  if (!unnamed_) ::unlink(partial().c_str());
   close_fd();
 }
 
 void WholeFile::keep_incomplete() {
+  if (unnamed_ && !taken(partial())) link_unnamed(partial());
   close_fd();
+}
+
+// Appends what `from` holds from its start.
+bool WholeFile::take_bytes_of(int from) {
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    if (n == 0) return true;
+    if (!write(std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    at += n;
+  }
 }
 
 bool copy_whole(const std::string& from, const std::string& to, std::string& why) {
@@ -142,7 +218,7 @@ bool copy_whole(const std::string& from, const std::string& to, std::string& why
     return false;
   }
   WholeFile out;
-  bool ok = out.open(to);
+  bool ok = out.open_unshared(to);
   char buf[65536];
   while (ok) {
     const ssize_t n = ::read(in, buf, sizeof buf);

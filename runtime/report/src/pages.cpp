@@ -532,7 +532,7 @@ bool copy_stored_page(const std::string& name, const std::string& to, std::strin
     return false;
   }
   WholeFile out;
-  if (!out.open(to) || !out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
+  if (!out.open_unshared(to) || !out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
       !out.commit()) {
     why = out.error();
     return false;

@@ -80,6 +80,53 @@ TEST_F(WholeFileTest, ANameThatCannotBeReplacedOrIsHeldIsRefused) {
   EXPECT_TRUE(second.open(file("mismo")));  // free again once the first is done
 }
 
+// Page images: a new name is linked in whole at commit; a taken or held one goes as open() does.
+TEST_F(WholeFileTest, AnUnsharedFileShowsNothingUntilItIsWhole) {
+  rt::WholeFile fresh;
+  ASSERT_TRUE(fresh.open_unshared(file("p1.wmf"))) << fresh.error();
+  ASSERT_TRUE(fresh.write("página "));
+  ASSERT_TRUE(fresh.write("uno"));
+  EXPECT_TRUE(left().empty());
+  ASSERT_TRUE(fresh.commit()) << fresh.error();
+  EXPECT_EQ(read(file("p1.wmf")), "página uno");
+
+  std::ofstream(file("p2.wmf")) << "de la vez anterior";
+  rt::WholeFile replacing;
+  ASSERT_TRUE(replacing.open_unshared(file("p2.wmf")));
+  ASSERT_TRUE(replacing.write("dos"));
+  EXPECT_EQ(read(file("p2.wmf.incompleto")), "dos");
+  ASSERT_TRUE(replacing.commit());
+  EXPECT_EQ(read(file("p2.wmf")), "dos");
+
+  rt::WholeFile overtaken;  // the name appears while the bytes are written: they replace it
+  ASSERT_TRUE(overtaken.open_unshared(file("p3.wmf")));
+  ASSERT_TRUE(overtaken.write("tres"));
+  std::ofstream(file("p3.wmf")) << "de otro";
+  ASSERT_TRUE(overtaken.commit()) << overtaken.error();
+  EXPECT_EQ(read(file("p3.wmf")), "tres");
+
+  {
+    rt::WholeFile dropped;
+    ASSERT_TRUE(dropped.open_unshared(file("p4.wmf")));
+    ASSERT_TRUE(dropped.write("cuatro"));
+  }
+  rt::WholeFile kept;
+  ASSERT_TRUE(kept.open_unshared(file("p5.wmf")));
+  ASSERT_TRUE(kept.write("cin"));
+  kept.keep_incomplete();
+  EXPECT_EQ(read(file("p5.wmf.incompleto")), "cin");
+  EXPECT_EQ(left(), (std::vector<std::string>{"p1.wmf", "p2.wmf", "p3.wmf", "p5.wmf.incompleto"}));
+
+  rt::WholeFile holder, refused;
+  ASSERT_TRUE(holder.open(file("p6.wmf")));
+  EXPECT_FALSE(refused.open_unshared(file("p6.wmf")));
+  EXPECT_NE(refused.error().find("en uso"), std::string::npos) << refused.error();
+  holder.discard();
+  rt::WholeFile into_folder;
+  fs::create_directory(file("p7.wmf"));
+  EXPECT_FALSE(into_folder.open_unshared(file("p7.wmf")));
+}
+
 TEST_F(WholeFileTest, AWriteErrorLeavesNothing) {
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit before{};

@@ -28,6 +28,11 @@ class WholeFile {
   // Makes the partial file, empty. False (see error()) when the name cannot be replaced, another
   // writer holds the partial file or the folder cannot be written.
   bool open(std::string name);
+  // As open(), for a writer that makes many new files of its own (page images): while neither the
+  // name nor its partial file exists, the bytes go to an unnamed file of the folder that takes the
+  // name at commit, one change to the folder instead of two. Another writer of the name is not
+  // kept out meanwhile: the last to commit wins.
+  bool open_unshared(std::string name);
   // Appends; false from the first failure on (a full disk, the file-size limit).
   bool write(std::string_view bytes);
   // Closes and renames the partial file to its name; false (and the partial removed) after a
@@ -48,14 +53,18 @@ class WholeFile {
  private:
   bool fail(int err);
   void close_fd();
+  bool link_unnamed(const std::string& to);
+  bool take_bytes_of(int from);
 
   std::string name_;
   int fd_ = -1;
+  bool unnamed_ = false;  // an O_TMPFILE file, linked in at commit
   bool failed_ = false;
   std::string error_;
 };
 
-// Copies `from` to `to` as a whole file; false with the reason when it could not.
+// Copies `from` to `to` as a whole file (opened unshared: a page image); false with the reason
+// when it could not.
 bool copy_whole(const std::string& from, const std::string& to, std::string& why);
 
 }  // namespace rt

@@ -92,7 +92,7 @@ bool read_stored_page(const std::string& name, std::vector<std::uint8_t>& bytes,
 // Writes the numbers of a stored page's page-count texts in place; false when no run holds a
 // page of that name.
 bool stamp_stored_page(const std::string& name, std::string_view text, Status& status, int* stamped);
-// Writes a stored page to `to` as a whole file (under its partial name until it is whole); false
+// Writes a stored page to `to` as a whole file (it appears under its name only when whole); false
 // with the reason when it could not, or when no run holds a page of that name.
 bool copy_stored_page(const std::string& name, const std::string& to, std::string& why);
 
