@@ -66,6 +66,9 @@ constexpr std::size_t kRenderRoom = 48;
 
 Units from_real(double v, int scale) {
   if (!std::isfinite(v)) return 0;
+  // Whole values (most amounts and hours): their digits are those of the integer.
+  if (scale >= 0 && scale <= 18 && std::fabs(v) < 1e15 && v == std::trunc(v))
+    return static_cast<Units>(static_cast<long long>(v)) * pow10(scale);
   // The longest fixed form of a double (the smallest subnormal) has 325 fraction digits.
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);

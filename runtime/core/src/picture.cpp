@@ -1,5 +1,6 @@
 #include "rt/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -156,23 +157,66 @@ Picture Picture::parse(std::string_view text) {
 std::string Picture::format_digits(NumberDigits d) const {
   NumberDigits r = round_half_away(std::move(d), decimals_);
   if (blank_zero_ && r.is_zero()) return std::string(static_cast<std::size_t>(width_), ' ');
+  return lay_out_number(r.negative, r.whole, r.fraction, 0);
+}
+
+// A rounded number under a number picture: `fraction` has the picture's decimals but for
+// `zeros` more zeros after it.
+std::string Picture::lay_out_number(bool negative, std::string_view whole, std::string_view fraction,
+                                    std::size_t zeros) const {
   // The minus is shown under every picture and every digit is kept: a wide or negative amount
   // comes out wider than the picture rather than wrong. Zeros fill after the minus, others before.
   const std::size_t len =
-      (r.negative ? 1 : 0) + r.whole.size() + (decimals_ > 0 ? 1 + r.fraction.size() : 0);
+      (negative ? 1 : 0) + whole.size() + (decimals_ > 0 ? 1 + fraction.size() + zeros : 0);
   const std::size_t w = static_cast<std::size_t>(width_);
   const std::size_t fill = len < w ? w - len : 0;
   std::string out;
   out.reserve(len + fill);
   if (fill_ != '0') out.append(fill, fill_);
-  if (r.negative) out += '-';
+  if (negative) out += '-';
   if (fill_ == '0') out.append(fill, '0');
-  out += r.whole;
+  out += whole;
   if (decimals_ > 0) {
     out += '.';
-    out += r.fraction;
+    out += fraction;
+    out.append(zeros, '0');
   }
   return out;
+}
+
+// A fixed-point value under a number picture, rounded on its units; nullopt beyond 18 digits.
+std::optional<std::string> Picture::format_units_number(decimal_detail::Units u, int scale) const {
+  constexpr std::uint64_t kLimit = 1000000000000000000ULL;  // 10^18
+  if (u <= -static_cast<decimal_detail::Units>(kLimit) || u >= static_cast<decimal_detail::Units>(kLimit) ||
+      scale < 0 || scale > 18)
+    return std::nullopt;
+  const bool negative = u < 0;
+  std::uint64_t q = static_cast<std::uint64_t>(negative ? -u : u);
+  // Half away from zero: the dropped part is at least half of one kept unit.
+  const int keep = std::min(scale, decimals_);
+  if (keep < scale) {
+    std::uint64_t unit = 1;
+    for (int i = keep; i < scale; ++i) unit *= 10;
+    const std::uint64_t rest = q % unit;
+    q /= unit;
+    if (rest >= unit / 2) ++q;
+  }
+  if (blank_zero_ && q == 0) return std::string(static_cast<std::size_t>(width_), ' ');
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* first = end;
+  int n = 0;
+  do {
+    *--first = static_cast<char>('0' + q % 10);
+    q /= 10;
+    ++n;
+  } while (q != 0);
+  for (; n <= keep; ++n) *--first = '0';
+  const char* point = end - keep;
+  const bool shown_negative = negative && std::string_view(first, end).find_first_not_of('0') != std::string_view::npos;
+  return lay_out_number(shown_negative, std::string_view(first, static_cast<std::size_t>(point - first)),
+                        std::string_view(point, static_cast<std::size_t>(keep)),
+                        static_cast<std::size_t>(decimals_ - keep));
 }
 
 std::string Picture::format_date(LONG date) const {
@@ -263,7 +307,8 @@ std::string Picture::format(double v) const {
 }
 
 std::string Picture::format(std::string_view text) const {
-  if (kind_ == Kind::Text) return cut(text, static_cast<std::size_t>(width_));
+  if (kind_ == Kind::Text)
+    return text.size() <= static_cast<std::size_t>(width_) ? std::string(text) : cut(text, static_cast<std::size_t>(width_));
   if (kind_ == Kind::None) return std::string(text);
   auto d = number_digits(text);
   if (!d) {
@@ -290,6 +335,8 @@ std::string Picture::format_number_text(const std::string& plain) const {
 
 std::string Picture::format_units(decimal_detail::Units u, int scale) const {
   if (kind_ == Kind::Text || kind_ == Kind::None) return decimal_detail::to_text(u, scale, false);
+  if (kind_ == Kind::Number)
+    if (auto fast = format_units_number(u, scale)) return std::move(*fast);
   NumberDigits d = decimal_detail::digits(u, scale);
   switch (kind_) {
     case Kind::Number:
@@ -306,7 +353,12 @@ std::string Picture::format_units(decimal_detail::Units u, int scale) const {
 
 std::string Picture::format(const Variable& v) const {
   VarInfo info = v.info();
-  if (info.is_text()) return format(std::string_view(v.text()));
+  if (info.is_text()) {
+    std::string t = v.text();
+    // No more bytes than the picture's characters: the text as it stands.
+    if ((kind_ == Kind::Text && t.size() <= static_cast<std::size_t>(width_)) || kind_ == Kind::None) return t;
+    return format(std::string_view(t));
+  }
   // Decimals go by their exact digits so that no digit is lost to a REAL.
   if (info.type == VarType::Decimal) {
     if (auto u = v.decimal_units()) return format_units(*u, info.scale);

@@ -175,17 +175,48 @@ WmfFont condensed(const WmfFont& f) {
   return c;
 }
 
-WholeText whole_text(const WmfFont& f, std::string_view s, int width) {
-  WholeText w{f};
-  double em = em_width(f, s);  // measured once per font: text_width(w.font, s) is em scaled
-  if (em > em_limit(f, width)) {
-    w.font = condensed(f);
-    w.condensed = !(w.font == f);
-    if (w.condensed) em = em_width(w.font, s);
-    w.overflows = em > em_limit(w.font, width);
+FontMeasure::Face FontMeasure::face(const WmfFont& f) {
+  return Face{f, lookup_advances(f).data(), width_scale(f)};
+}
+
+FontMeasure::FontMeasure(const WmfFont& f) : own_(face(f)) {
+  const WmfFont c = condensed(f);
+  condenses_ = !(c == f);
+  if (condenses_) condensed_ = face(c);
+}
+
+double FontMeasure::Face::em(std::string_view s) const {
+  double sum = 0;
+  for (char c : s) sum += advances[static_cast<unsigned char>(c)];
+  return sum;
+}
+
+// As em_limit, with the scale at hand.
+double FontMeasure::Face::limit(int width) const {
+  return (width + kFitSlack) * 1000.0 / (font.height * scale);
+}
+
+FontMeasure::Whole FontMeasure::whole(std::string_view s, int width) const {
+  const Face* f = &own_;
+  Whole w;
+  double em = own_.em(s);  // measured once per font: the width is em scaled
+  if (em > own_.limit(width)) {
+    if (condenses_) {
+      f = &condensed_;
+      w.condensed = true;
+      em = condensed_.em(s);
+    }
+    w.overflows = em > f->limit(width);
   }
-  w.width = static_cast<int>(std::ceil(em * w.font.height / 1000.0 * width_scale(w.font) - 0.01));
+  w.font = &f->font;
+  w.width = static_cast<int>(std::ceil(em * f->font.height / 1000.0 * f->scale - 0.01));
   return w;
+}
+
+WholeText whole_text(const WmfFont& f, std::string_view s, int width) {
+  const FontMeasure m(f);
+  const FontMeasure::Whole w = m.whole(s, width);
+  return WholeText{*w.font, w.condensed, w.overflows, w.width};
 }
 
 std::string_view fit_text(const WmfFont& f, std::string_view s, int width, Align align) {

@@ -39,9 +39,7 @@ std::string TotalState::text() const {
 int Report::Impl::font_index(const Font& f) {
   for (std::size_t i = 0; i < fonts.size(); ++i)
     if (fonts[i].font == f) return static_cast<int>(i);
-  FontEntry e{f, page_font(f), 0};
-  e.line_height = line_height(e.wmf);
-  fonts.push_back(std::move(e));
+  fonts.emplace_back(f);
   return static_cast<int>(fonts.size()) - 1;
 }
 
@@ -242,6 +240,14 @@ Status Report::open(const ReportLayout& layout, const rt::Bindings& bindings, co
     }
     bs.height = b.at.h.value_or(extent);
   }
+  std::vector<const Variable*> sources;
+  for (TotalState& t : m.totals) {
+    if (!t.source) continue;
+    const auto it = std::find(sources.begin(), sources.end(), t.source);
+    t.source_slot = static_cast<int>(it - sources.begin());
+    if (it == sources.end()) sources.push_back(t.source);
+  }
+  m.amounts.assign(sources.size(), {});
   m.held.resize(m.held_vars.size());
   m.previous.assign(l.breaks.size(), std::string());
   m.compute_geometry();

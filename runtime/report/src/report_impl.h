@@ -9,6 +9,7 @@
 
 #include "rt/decimal.h"
 #include "rt/picture.h"
+#include "rt/report/fonts.h"
 #include "rt/report/report.h"
 #include "rt/report/wmf.h"
 
@@ -45,9 +46,11 @@ class HeldValue final : public Variable {
 };
 
 struct FontEntry {
+  explicit FontEntry(const Font& f) : font(f), wmf(page_font(f)), line_height(report::line_height(wmf)), measure(wmf) {}
   Font font;
   WmfFont wmf;
   int line_height = 0;
+  FontMeasure measure;  // of wmf
 };
 
 struct ControlState {
@@ -82,6 +85,7 @@ struct TotalState {
   int reset_level = -1;     // kResetNever, kResetPage or a break level
   std::vector<bool> tally;  // by band index: the details that feed it
   Variable* source = nullptr;
+  int source_slot = -1;  // index into Impl::amounts: totals of one value read it once a detail
   Variable* store = nullptr;
   rt::decimal_detail::Units sum = 0;  // in units of 10^-kTotalScale
   long long count = 0;
@@ -98,6 +102,11 @@ struct Report::Impl {
   std::vector<ControlState> controls;  // control n is controls[n - 1]
   std::vector<BandState> bands;
   std::vector<TotalState> totals;
+  struct Amount {
+    rt::decimal_detail::Units units = 0;
+    bool known = false;  // read for the detail being tallied
+  };
+  std::vector<Amount> amounts;  // by TotalState::source_slot
   std::vector<Variable*> break_vars;
   std::vector<Variable*> held_vars;
   std::vector<HeldValue> held;
@@ -113,6 +122,7 @@ struct Report::Impl {
   PageSet pages;
   WmfWriter writer;
   std::vector<std::string> previous;  // break values of the open groups
+  std::vector<std::string> current;   // break values of the detail being printed
   int open_depth = 0;
   bool page_open = false;
   bool page_has_bands = false;

@@ -35,13 +35,24 @@ void Report::Impl::hold_values() {
 }
 
 void Report::Impl::tally(int band) {
+  // A value summed by several totals is read once; a total kept in a variable may change any.
+  auto forget = [this] {
+    for (Amount& a : amounts) a.known = false;
+  };
+  forget();
   for (auto& t : totals) {
     if (!t.tally[static_cast<std::size_t>(band)]) continue;
-    if (t.kind == TotalKind::Count)
+    if (t.kind == TotalKind::Count) {
       ++t.count;
-    else if (t.source)
-      t.sum = rt::decimal_detail::add(t.sum, amount_of(*t.source));
-    if (t.store) t.store->set_text(t.text());
+    } else if (t.source) {
+      Amount& a = amounts[static_cast<std::size_t>(t.source_slot)];
+      if (!a.known) a = Amount{amount_of(*t.source), true};
+      t.sum = rt::decimal_detail::add(t.sum, a.units);
+    }
+    if (t.store) {
+      t.store->set_text(t.text());
+      forget();
+    }
   }
 }
 
@@ -89,7 +100,7 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
       // Nothing a value holds is cut: too wide for its box, it is drawn in the condensed face of
       // its family, and still too wide, it runs out of the box on the side away from its alignment
       // (no further than the paper's edge).
-      const WholeText whole = whole_text(f.wmf, cp, r.w);
+      const FontMeasure::Whole whole = f.measure.whole(cp, r.w);
       Rect clip{r.x, r.y, r.w, std::max(r.h, f.line_height)};
       if (whole.overflows) {
         clip.w = whole.width + 1;
@@ -100,7 +111,7 @@ void Report::Impl::paint_control(const ControlState& c, bool holds, int x, int y
         clip.w = std::max(0, right - left);
       }
       const int ax = c.align == Align::Left ? r.x : c.align == Align::Right ? r.right() : r.x + r.w / 2;
-      writer.set_font(whole.font);
+      writer.set_font(*whole.font);
       writer.set_text_color(f.font.color);
       writer.text(ax, r.y, c.align, clip, cp);
       return;
@@ -214,7 +225,7 @@ void Report::Impl::close_groups(int from) {
 Status Report::Impl::print_detail(int band) {
   const Band& def = layout.bands[static_cast<std::size_t>(band)];
   const int depth = def.break_index + 1;
-  std::vector<std::string> current(static_cast<std::size_t>(depth));
+  current.resize(static_cast<std::size_t>(depth));
   for (int i = 0; i < depth; ++i)
     current[static_cast<std::size_t>(i)] = break_vars[static_cast<std::size_t>(i)]->text();
   const int level = changed_level(previous, current, open_depth, depth);

@@ -159,18 +159,28 @@ void WmfWriter::text(int x, int y, Align align, const Rect& clip, std::string_vi
     align_ = ta;
   }
   const std::size_t n = std::min<std::size_t>(s.size(), 8000);
-  begin_record(kExtTextOut, 8 + 8 + n + (n & 1));
-  put16(coord(y));
-  put16(coord(x));
-  put16(static_cast<std::int32_t>(n));
-  put16(kEtoClipped);
-  put16(coord(clip.x));
-  put16(coord(clip.y));
-  put16(coord(clip.right()));
-  put16(coord(clip.bottom()));
-  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(buf_.size());
-  buf_.insert(buf_.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-  if (n & 1) buf_.push_back(0);
+  // The record is made whole, then added at once: a page is mostly these.
+  std::uint8_t rec[6 + 16 + 8000 + 1];
+  std::uint8_t* p = rec;
+  auto put = [&p](std::uint32_t v) {
+    *p++ = static_cast<std::uint8_t>(v & 0xFF);
+    *p++ = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+  };
+  const auto words = static_cast<std::uint32_t>(3 + (8 + 8 + n + (n & 1) + 1) / 2);
+  max_record_ = std::max(max_record_, words);
+  record_start_ = buf_.size();
+  put(words & 0xFFFF);
+  put(words >> 16);
+  put(kExtTextOut);
+  for (const std::int32_t v : {std::int32_t{coord(y)}, std::int32_t{coord(x)}, static_cast<std::int32_t>(n),
+                               std::int32_t{kEtoClipped}, std::int32_t{coord(clip.x)}, std::int32_t{coord(clip.y)},
+                               std::int32_t{coord(clip.right())}, std::int32_t{coord(clip.bottom())}})
+    put(static_cast<std::uint16_t>(v));
+  if (n == kPageCountLength && is_page_count(s)) page_counts_.push_back(record_start_ + static_cast<std::size_t>(p - rec));
+  std::memcpy(p, s.data(), n);
+  p += n;
+  if (n & 1) *p++ = 0;
+  buf_.insert(buf_.end(), rec, p);
 }
 
 int WmfWriter::object_for_pen(int width, Color c) {

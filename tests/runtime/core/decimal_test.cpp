@@ -110,12 +110,13 @@ TEST(Decimal, UnitsAndDigitsAgreeWithTheirTextForm) {
   const char* texts[] = {"0",       "-0",          "0.005",       "-0.005",      "0.0049",
                          "12.345",  " -12.3450 ",  "00012.5",     ".5",          "5.",
                          "-999.995", "1234567.891", "0.0000001",   "99.9999999",  "-0.000000"};
-  for (int scale : {0, 2, 6, 8}) {
+  for (int scale : {0, 2, 6, 8, 12}) {
     for (const char* t : texts) {
       const rt::NumberDigits ref = rt::round_half_away(*rt::number_digits(t), scale);
       EXPECT_EQ(dd::to_text(*dd::from_text(t, scale), scale, true), ref.text()) << t << " at " << scale;
     }
-    for (double v : {2.675, -2.675, 1e-7, 0.125, -1234.5678, 45123.0, -0.0, 1e20})
+    for (double v : {2.675, -2.675, 1e-7, 0.125, -1234.5678, 45123.0, -0.0, 1e20, -240.0, 999999999999999.0,
+                     -999999999999999.0, 1e15, 0.0})
       EXPECT_EQ(dd::to_text(dd::from_real(v, scale), scale, true),
                 rt::round_half_away(rt::number_digits(v), scale).text())
           << v << " at " << scale;

@@ -163,6 +163,8 @@ TEST(Picture, FormatsTexts) {
   for (const TextCase& c : cases) {
     EXPECT_EQ(rt::format_picture(c.picture, std::string_view(c.value)), c.shown)
         << c.picture << " " << c.value;
+    rt::CString<64> field(c.value);  // the same text held by a text field
+    EXPECT_EQ(rt::format_picture(c.picture, rt::VarRef<rt::CString<64>>(field)), c.shown) << c.picture << " " << c.value;
   }
 }
 
@@ -212,6 +214,47 @@ TEST(Picture, FormatsVariablesByType) {
   double hours = 7.5;
   rt::VarRef<double> hours_var(hours);
   EXPECT_EQ(rt::format_picture("n-9.2", hours_var), "     7.50");
+}
+
+// A DECIMAL of any scale, given by its units.
+class UnitsVar final : public rt::Variable {
+ public:
+  UnitsVar(__int128 units, int scale) : units_(units), scale_(scale) {}
+  rt::VarInfo info() const override { return {rt::VarType::Decimal, 31, scale_}; }
+  std::string text() const override { return rt::decimal_detail::to_text(units_, scale_, false); }
+  bool set_text(std::string_view) override { return false; }
+  double real() const override { return 0; }
+  void set_real(double) override {}
+  std::optional<__int128> decimal_units() const override { return units_; }
+
+ private:
+  __int128 units_;
+  int scale_;
+};
+
+// A fixed-point value is formatted from its units exactly as its text would be, whatever the
+// picture did with the value before: rounding at every place, fills, blank zeros, a minus lost
+// to rounding, values past 18 digits.
+TEST(Picture, FormatsFixedPointUnitsAsTheirText) {
+  const __int128 e18 = 1000000000000000000LL;
+  const std::vector<__int128> units = {0,      1,          -1,        4,          5,        -5,         49,
+                                       50,     -50,        994,       995,        -995,     123456789,  -123456789,
+                                       e18 - 1, -(e18 - 1), e18,       -e18,       e18 * 1000 + 5};
+  const Picture pictures[] = {Picture::parse("n-16"),  Picture::parse("n-9.2"), Picture::parse("n012.3b"),
+                              Picture::parse("n*10.4"), Picture::parse("n5"),    Picture::parse("n-14.2b"),
+                              Picture::parse("n_8.1"),  Picture::parse("n-30.6")};
+  for (const Picture& p : pictures)
+    for (int scale : {0, 1, 2, 3, 6})
+      for (__int128 u : units) {
+        const UnitsVar v(u, scale);
+        EXPECT_EQ(p.format(v), p.format(std::string_view(v.text())))
+            << p.text() << " " << v.text() << " at scale " << scale;
+      }
+  EXPECT_EQ(Picture::parse("n-9.2").format(UnitsVar(-4, 3)), "     0.00");
+  EXPECT_EQ(Picture::parse("n-9.2").format(UnitsVar(-5, 3)), "    -0.01");
+  EXPECT_EQ(Picture::parse("n-9.2").format(UnitsVar(99995, 3)), "   100.00");
+  EXPECT_EQ(Picture::parse("n09.4").format(UnitsVar(-125, 2)), "-001.2500");
+  EXPECT_EQ(Picture::parse("n-9.2b").format(UnitsVar(4, 3)), blanks(9));
 }
 
 struct InputCase {

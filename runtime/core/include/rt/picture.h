@@ -55,6 +55,9 @@ class Picture {
   // The same for a fixed-point value given by its units of 10^-scale.
   std::string format_units(decimal_detail::Units u, int scale) const;
   std::string format_digits(NumberDigits d) const;
+  std::string lay_out_number(bool negative, std::string_view whole, std::string_view fraction,
+                             std::size_t zeros) const;
+  std::optional<std::string> format_units_number(decimal_detail::Units u, int scale) const;
   std::string format_date(LONG date) const;
   std::string format_time(LONG time) const;
   std::string format_pattern(const NumberDigits& d) const;

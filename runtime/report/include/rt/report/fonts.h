@@ -46,6 +46,34 @@ struct WholeText {
 };
 WholeText whole_text(const WmfFont& f, std::string_view cp1252, int width);
 
+// A font's measures taken once, for the values drawn row after row in the same few fonts:
+// whole() is whole_text() without looking the font, its widths or its condensed face up again.
+class FontMeasure {
+ public:
+  explicit FontMeasure(const WmfFont& f);
+  struct Whole {
+    const WmfFont* font = nullptr;  // the font or its condensed face, held by the FontMeasure
+    bool condensed = false;
+    bool overflows = false;
+    int width = 0;  // page units, rounded up
+  };
+  Whole whole(std::string_view cp1252, int width) const;
+  const WmfFont& font() const { return own_.font; }
+
+ private:
+  struct Face {
+    WmfFont font;
+    const float* advances = nullptr;  // of the 256 bytes at em 1000, kept for the process
+    double scale = 1.0;               // width_scale(font)
+    double em(std::string_view cp1252) const;
+    double limit(int width) const;
+  };
+  static Face face(const WmfFont& f);
+  Face own_;
+  Face condensed_;
+  bool condenses_ = false;  // condensed(font) differs from the font
+};
+
 // The horizontal scale a font's recorded width asks for (1 when it records none).
 double width_scale(const WmfFont& f);
 
