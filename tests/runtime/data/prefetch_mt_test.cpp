@@ -32,7 +32,8 @@ std::size_t workers(const std::string& named = "rt-prefetch") {
   return n;
 }
 
-// Waits (up to ten seconds) for what a worker does on its own.
+// Waits (up to ten seconds) for what a worker does on its own; a joined thread, too, can still be
+// listed for a moment while the system ends it.
 bool eventually(const std::function<bool()>& done) {
   for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return done();
@@ -109,13 +110,13 @@ TEST_F(Prefetched, TheStatementTakenGivesTheRowsAndErrorsOfAPlainSetSql) {
       EXPECT_EQ(first, expected.rows.empty() ? Step::End : Step::Row);
     }
     cur.reset();
-    EXPECT_EQ(workers(), 0u);
+    EXPECT_TRUE(eventually([] { return workers() == 0; }));
 
     // Through a file.
     File ahead{PAG_Record::table(), &pag};
     ahead.set_sql_ahead(k.sql);
     EXPECT_EQ(read_all(ahead, pag, k.sql), expected);
-    EXPECT_EQ(workers(), 0u);
+    EXPECT_TRUE(eventually([] { return workers() == 0; }));
   }
 }
 
@@ -170,9 +171,10 @@ TEST_F(Prefetched, AStatementNotTakenIsGivenUpAndItsWorkerStopped) {
     f->set_sql_ahead(kEndless);
     EXPECT_TRUE(eventually([] { return workers() == 1; }));
     k.leave(f);
-    EXPECT_LE(workers(), k.name == std::string("another started ahead") ? 1u : 0u);
+    const std::size_t left = k.name == std::string("another started ahead") ? 1u : 0u;
+    EXPECT_TRUE(eventually([left] { return workers() <= left; }));
     f.reset();
-    EXPECT_EQ(workers(), 0u);
+    EXPECT_TRUE(eventually([] { return workers() == 0; }));
   }
 
   // The connection gone first: the handle is left with nothing to give.
@@ -181,7 +183,7 @@ TEST_F(Prefetched, AStatementNotTakenIsGivenUpAndItsWorkerStopped) {
   EXPECT_TRUE(eventually([] { return workers() == 1; }));
   conn_.reset();
   close_thread_connection();
-  EXPECT_EQ(workers(), 0u);
+  EXPECT_TRUE(eventually([] { return workers() == 0; }));
   Step first;
   EXPECT_FALSE(p->take(kEndless, first));
 }
@@ -230,7 +232,7 @@ TEST_F(Prefetched, AWriteAfterTheStartGoesThroughAndIsSeen) {
     Status st = k.write(*conn_, *before);
     ASSERT_TRUE(st.ok()) << st.message();
     ++expected_rows;
-    EXPECT_EQ(workers(), 0u);
+    EXPECT_TRUE(eventually([] { return workers() == 0; }));
     const Outcome got = read_all(f, pag, sql);
     ASSERT_EQ(static_cast<long>(got.rows.size()), expected_rows) << got.error;
     EXPECT_EQ(got.rows.front(), std::string(k.written) + "|2030|01");

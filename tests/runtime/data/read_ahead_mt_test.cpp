@@ -31,6 +31,12 @@ std::size_t workers() {
   return n;
 }
 
+// No worker left: a joined thread can still be listed for a moment while the system ends it.
+bool none_left() {
+  for (int i = 0; i < 10000 && workers() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return workers() == 0;
+}
+
 // Everything a caller can read of the current row, in the order fill_record reads it.
 struct Value {
   ValueType type;
@@ -134,7 +140,7 @@ TEST_F(ReadAhead, RowsReadAheadAreTheRowsReadDirectly) {
   c->reset();
   EXPECT_EQ(walk(*c).rows.size(), 3000u);
   c.reset();
-  EXPECT_EQ(workers(), 0u);
+  EXPECT_TRUE(none_left());
 }
 
 TEST_F(ReadAhead, AnErrorArrivesAfterTheRowsBeforeItWithTheDriversText) {
@@ -200,7 +206,7 @@ TEST_F(ReadAhead, AWalkEndedEarlyStopsTheWorkerAndTheConnectionWorksAfter) {
       f.reset();
     else
       f->reset_walk();
-    EXPECT_EQ(workers(), 0u);
+    EXPECT_TRUE(none_left());
 
     // The second connection reads ahead again, to the end.
     auto c = conn_->prepare_read_ahead("SELECT I, L FROM V", st_);
@@ -241,7 +247,7 @@ TEST_F(ReadAhead, AWriteDuringAWalkGoesThroughAndTheWalkGoesOnWithTheSameRows) {
       } else {
         ASSERT_TRUE(conn_->exec(insert).ok());
       }
-      EXPECT_EQ(workers(), 0u);
+      EXPECT_TRUE(none_left());
       EXPECT_TRUE(conn_->prepare_read_ahead("SELECT 1", st_));  // given back
     }
     EXPECT_EQ(s, Step::End);
