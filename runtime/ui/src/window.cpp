@@ -481,7 +481,10 @@ Event Window::next_event() {
       }
     }
     auto now = std::chrono::steady_clock::now();
-    if (!in && timer_ > 0 && now >= next_timer_) {
+    // A display whose timers do not wait is asked for its input once between two timers, however
+    // long the timer's work took: otherwise a loaded machine decides when its input comes.
+    if (!in && timer_ > 0 && now >= next_timer_ && (idle_asked_ || !display_ptr()->fast_timers())) {
+      idle_asked_ = false;
       next_timer_ = now + std::chrono::milliseconds(timer_ * 10);
       event_ = make_event(EventType::Timer);
       return event_;
@@ -489,6 +492,7 @@ Event Window::next_event() {
     if (!in) {
       auto shown = display_ptr();
       shown->window_idle(*this);
+      idle_asked_ = true;
       if (!own_.empty()) continue;
       std::unique_lock lock(channel_->m);
       if (channel_->inputs.empty()) {

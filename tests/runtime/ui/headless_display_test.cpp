@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "rt/thread.h"
 #include "rt/ui/display.h"
 #include "rt/ui/window.h"
@@ -164,7 +167,12 @@ TEST_F(HeadlessDisplayTest, ATimerWindowRunsOnItsTimerAndTicksWaitForIt) {
   auto w = open("ProgressWindow");
   EXPECT_EQ(w->timer(), 10);  // as the layout gives it
   std::vector<EventType> types;
-  for (int i = 0; i < 4; ++i) types.push_back(w->next_event().type);
+  for (int i = 0; i < 4; ++i) {
+    types.push_back(w->next_event().type);
+    // Work longer than the interval, as on a loaded machine: the scripted "Cancel" still comes
+    // after the third tick and not after a timer more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
   EXPECT_EQ(types, (std::vector<EventType>{EventType::Timer, EventType::Timer, EventType::Timer,
                                            EventType::Accepted}));
   // at the end of its scene a timer window is not closed; it keeps ticking

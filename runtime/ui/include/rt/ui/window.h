@@ -184,6 +184,7 @@ class Window {
   int focus_ = 0;
   int timer_ = 0;
   std::chrono::steady_clock::time_point next_timer_;
+  bool idle_asked_ = false;  // the display was asked for input since the last timer
   std::vector<Key> alerts_;
   std::deque<Event> own_;
   std::shared_ptr<detail::InputChannel> channel_;
