@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "held_rows.h"
 #include "rt/data/connection.h"
 #include "rt/data/sql_text.h"
 #include "rt/number.h"
@@ -293,23 +294,17 @@ std::size_t File::look_ahead(std::size_t rows, const std::function<void()>& use)
       held_rows_.emplace_back().take(*def_, buffer_);
     }
   }
-  std::size_t seen = 0;
-  for (; seen < rows; ++seen) {
-    if (seen < held_rows_.size()) {
-      held_rows_[seen].put(*def_, buffer_);
-    } else {
-      if (held_end_) break;
-      const Step s = cursor_->step();
-      if (s != Step::Row) {
-        held_end_ = s;
-        break;
-      }
-      fill_record(*def_, buffer_, *cursor_);
-      held_rows_.emplace_back().take(*def_, buffer_);
-    }
-    use();
-  }
-  return seen;
+  return detail::look_over(
+      held_rows_, held_end_, rows,
+      [&](RecordImage& kept) {
+        const Step s = cursor_->step();
+        if (s == Step::Row) {
+          fill_record(*def_, buffer_, *cursor_);
+          kept.take(*def_, buffer_);
+        }
+        return s;
+      },
+      [&](const RecordImage& kept) { kept.put(*def_, buffer_); }, use);
 }
 
 void File::set_sql_ahead(std::string_view statement) {

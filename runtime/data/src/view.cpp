@@ -1,5 +1,6 @@
 #include "rt/data/view.h"
 
+#include "held_rows.h"
 #include "rt/data/connection.h"
 #include "rt/number.h"
 #include "rt/text.h"
@@ -187,23 +188,17 @@ std::size_t View::look_ahead(std::size_t rows, const std::function<void()>& use)
     const View& view;
     ~PutBack() { view.put_images(view.current_); }
   } put_back{*this};
-  std::size_t seen = 0;
-  for (; seen < rows; ++seen) {
-    if (seen < held_rows_.size()) {
-      put_images(held_rows_[seen]);
-    } else {
-      if (held_end_) break;
-      const Step s = cursor_->step();
-      if (s != Step::Row) {
-        held_end_ = s;
-        break;
-      }
-      fill_row();
-      take_images(held_rows_.emplace_back());
-    }
-    use();
-  }
-  return seen;
+  return detail::look_over(
+      held_rows_, held_end_, rows,
+      [&](std::vector<RecordImage>& kept) {
+        const Step s = cursor_->step();
+        if (s == Step::Row) {
+          fill_row();
+          take_images(kept);
+        }
+        return s;
+      },
+      [&](const std::vector<RecordImage>& kept) { put_images(kept); }, use);
 }
 
 void View::fill_row() {

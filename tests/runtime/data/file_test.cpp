@@ -294,10 +294,6 @@ TEST_F(FileTest, LookingSeveralRowsAheadShowsThemInOrder) {
   ASSERT_TRUE(fper.set_sql(sql).ok());
   while (fper.next() == Step::Row) plain.push_back(row());
   ASSERT_EQ(plain.size(), 4u);
-  auto from = [&](std::size_t at, std::size_t rows) {
-    return std::vector<std::string>(plain.begin() + static_cast<long>(at),
-                                    plain.begin() + static_cast<long>(std::min(plain.size(), at + rows)));
-  };
 
   for (std::size_t window : {2u, 3u, 6u}) {
     SCOPED_TRACE(window);
@@ -308,8 +304,9 @@ TEST_F(FileTest, LookingSeveralRowsAheadShowsThemInOrder) {
         per.EDAD = -7;  // the caller's own change
         const std::string before = row();
         std::vector<std::string> seen;
-        EXPECT_EQ(fper.look_ahead(rows, [&] { seen.push_back(row()); }), from(i, rows).size()) << i;
-        EXPECT_EQ(seen, from(i, rows)) << i;
+        EXPECT_EQ(fper.look_ahead(rows, [&] { seen.push_back(row()); }), testdb::slice(plain, i, rows).size())
+            << i;
+        EXPECT_EQ(seen, testdb::slice(plain, i, rows)) << i;
         EXPECT_EQ(row(), before);
         EXPECT_EQ(per.EDAD, -7);
       }

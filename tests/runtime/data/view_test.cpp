@@ -231,10 +231,10 @@ TEST_F(ViewTest, OrdersKeysRangesAndJoins) {
   }
 }
 
-// The row after the current one is seen in the buffers of the primary and the joined file while the
-// current one stays for the caller (what it changed in them included); the walk then gives the
-// same rows, and its end, as without.
-TEST_F(ViewTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
+// The row after the current one (or several, in their order) is seen in the buffers of the primary
+// and the joined file while the current one stays for the caller (what it changed in them
+// included); the walk then gives the same rows, and its end, as without.
+TEST_F(ViewTest, LookingAheadShowsTheNextRowsAndLeavesTheWalkAsItWas) {
   auto make = [&](View& v) {
     ASSERT_TRUE(v.join(fper, PER_Record::table().key_ref("PERLLAVE")).ok());
     v.set_order("PAG:CODIGO,PAG:ANO,PAG:MES");
@@ -275,54 +275,31 @@ TEST_F(ViewTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
   EXPECT_EQ(seen.size(), plain.size() + plain.size() / 2);
   EXPECT_FALSE(v.look_ahead([] { ADD_FAILURE() << "no row after the end"; }));
   EXPECT_EQ(v.next(), Step::End);
-}
 
-// Several rows ahead are seen in the primary's and the joined file's buffers in their order, fewer
-// near the end, with the current row kept; the walk gives the same rows, and its end, as without.
-TEST_F(ViewTest, LookingSeveralRowsAheadShowsThemInOrder) {
-  auto make = [&](View& v) {
-    ASSERT_TRUE(v.join(fper, PER_Record::table().key_ref("PERLLAVE")).ok());
-    v.set_order("PAG:CODIGO,PAG:ANO,PAG:MES");
-    v.set_filter("PAG:VALOR > 55");
-  };
-  auto row = [&] {
-    return pag.CODIGO.str() + pag.ANO.str() + pag.MES.str() + ":" + per.NOMBRE.str() + ":" +
-           std::to_string(per.SALARIO);
-  };
-  std::vector<std::string> plain;
-  {
-    View v(fpag);
-    make(v);
-    ASSERT_TRUE(v.open().ok()) << v.status().message();
-    while (v.next() == Step::Row) plain.push_back(row());
-    ASSERT_EQ(plain.size(), 4u);
-  }
-  auto from = [&](std::size_t at, std::size_t rows) {
-    return std::vector<std::string>(plain.begin() + static_cast<long>(at),
-                                    plain.begin() + static_cast<long>(std::min(plain.size(), at + rows)));
-  };
+  // Several rows ahead, in their order, fewer near the end; looks of several lengths in turn.
   for (std::size_t window : {2u, 3u, 6u}) {
     SCOPED_TRACE(window);
-    View v(fpag);
-    make(v);
-    EXPECT_EQ(v.look_ahead(window, [] {}), 0u);  // not open
-    ASSERT_TRUE(v.open().ok());
-    std::vector<std::string> got;
+    View w(fpag);
+    make(w);
+    EXPECT_EQ(w.look_ahead(window, [] {}), 0u);  // not open
+    ASSERT_TRUE(w.open().ok());
+    std::vector<std::string> walked;
     for (std::size_t i = 0;; ++i) {
       for (std::size_t rows : {window, std::size_t{1}, window - 1}) {
         per.SALARIO = -1;  // the caller's own change to a joined buffer
         const std::string before = row();
-        std::vector<std::string> seen;
-        EXPECT_EQ(v.look_ahead(rows, [&] { seen.push_back(row()); }), from(i, rows).size()) << i;
-        EXPECT_EQ(seen, from(i, rows)) << i;
+        std::vector<std::string> shown;
+        EXPECT_EQ(w.look_ahead(rows, [&] { shown.push_back(row()); }), testdb::slice(plain, i, rows).size())
+            << i;
+        EXPECT_EQ(shown, testdb::slice(plain, i, rows)) << i;
         EXPECT_EQ(row(), before);
       }
-      if (v.next() != Step::Row) break;
-      got.push_back(row());
+      if (w.next() != Step::Row) break;
+      walked.push_back(row());
     }
-    EXPECT_EQ(v.status().code, kEndOfFile);
-    EXPECT_EQ(got, plain);
-    EXPECT_EQ(v.next(), Step::End);
+    EXPECT_EQ(w.status().code, kEndOfFile);
+    EXPECT_EQ(walked, plain);
+    EXPECT_EQ(w.next(), Step::End);
   }
 }
 
