@@ -1,7 +1,10 @@
 // O_VERSELFSV: the row-visibility rules of the current user over the slots of KEP:SELFSV. The
 // rules are read once a second per thread at most, so that a long report asks the database once
-// per second and not once per row, and a changed rule counts from the next second on.
+// per second and not once per row, and a changed rule counts from the next second on. The last
+// answer is kept with the slots it was given for: a report asks for the same employee and concept
+// for row after row.
 #include <chrono>
+#include <cstdint>
 
 #include "kep55/kep55.h"
 #include "kep55/rights.h"
@@ -21,8 +24,19 @@ struct RulesCache {
   Clock::time_point when;
   std::vector<kep55::VisibilityRule> rules;
   bool reported = false;  // the last failure was reported; cleared by the next success
+  std::uint64_t load = 0;  // which reading of the rules `rules` is
 };
 rt::ThreadLocal<RulesCache> g_cache;
+
+// The thread's last question and its answer under one reading of the rules.
+struct LastAnswer {
+  std::string user_text;  // KEP:USUARIO as it stood
+  std::string user;       // and its kept form
+  std::uint64_t load = 0;  // 0: no answer kept
+  kep55::SELFSV_t row;
+  rt::BYTE answer = 0;
+};
+rt::ThreadLocal<LastAnswer> g_last;
 
 // Null when the rules cannot be read.
 const std::vector<kep55::VisibilityRule>* rules_of(const std::string& user) {
@@ -40,7 +54,7 @@ const std::vector<kep55::VisibilityRule>* rules_of(const std::string& user) {
     c.reported = true;
     return nullptr;
   }
-  c = {true, user, now, std::move(c.rules), false};
+  c = {true, user, now, std::move(c.rules), false, c.load + 1};
   return &c.rules;
 }
 
@@ -49,21 +63,19 @@ bool in_range(const std::string& value, const kep55::VisibilityRule& r) {
          (r.to.empty() || rt::compare_padded(value, r.to) <= 0);
 }
 
-}  // namespace
+bool same_slots(const kep55::SELFSV_t& a, const kep55::SELFSV_t& b) {
+  for (int slot = 1; slot <= kep55::kSelfsvSlots; ++slot)
+    if (a.slot(slot).str() != b.slot(slot).str()) return false;
+  return true;
+}
 
-void ForgetVisibilityRules() { g_cache.get().loaded = false; }
-
-rt::BYTE O_VERSELFSV(rt::BYTE, rt::BYTE) {
-  const std::string user = kep55::store_key(kep55::KEP_USUARIO.get().view());
-  const std::vector<kep55::VisibilityRule>* rules = rules_of(user);
-  if (!rules) return 0;
-  if (rules->empty()) return 1;
-  const kep55::SELFSV_t& row = kep55::KEP_SELFSV.get();
+rt::BYTE answer(const std::vector<kep55::VisibilityRule>& rules, const kep55::SELFSV_t& row) {
+  if (rules.empty()) return 1;
   for (int slot = 1; slot <= kep55::kSelfsvSlots; ++slot) {
     const std::string value = rt::upper(rt::clip(row.slot(slot).view()));
     if (value.empty()) continue;
     bool ruled = false, allowed = false;
-    for (const kep55::VisibilityRule& r : *rules) {
+    for (const kep55::VisibilityRule& r : rules) {
       if (r.slot != slot) continue;
       ruled = true;
       allowed = allowed || in_range(value, r);
@@ -71,6 +83,29 @@ rt::BYTE O_VERSELFSV(rt::BYTE, rt::BYTE) {
     if (ruled && !allowed) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+void ForgetVisibilityRules() { g_cache.get().loaded = false; }
+
+rt::BYTE O_VERSELFSV(rt::BYTE, rt::BYTE) {
+  LastAnswer& last = g_last.get();
+  const rt::CString<21> user_text = kep55::KEP_USUARIO.get();
+  if (last.user_text != user_text.str()) {
+    last.user_text = user_text.str();
+    last.user = kep55::store_key(user_text.view());
+    last.load = 0;
+  }
+  const std::vector<kep55::VisibilityRule>* rules = rules_of(last.user);
+  if (!rules) return 0;
+  const std::uint64_t load = g_cache.get().load;
+  const kep55::SELFSV_t& row = kep55::KEP_SELFSV.get();
+  if (last.load == load && same_slots(last.row, row)) return last.answer;
+  last.answer = answer(*rules, row);
+  last.row = row;
+  last.load = load;
+  return last.answer;
 }
 
 }  // namespace pasko
