@@ -5,6 +5,8 @@
 // for row after row.
 #include <chrono>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "kep55/kep55.h"
 #include "kep55/rights.h"
@@ -63,14 +65,19 @@ bool in_range(const std::string& value, const kep55::VisibilityRule& r) {
          (r.to.empty() || rt::compare_padded(value, r.to) <= 0);
 }
 
+auto slots(const kep55::SELFSV_t& s) {
+  return std::tie(s.EMPLEADO.str(), s.SLOT02.str(), s.CONCEPTO.str(), s.SLOT04.str(), s.SLOT05.str(), s.SLOT06.str(),
+                  s.SLOT07.str(), s.AREA.str(), s.SLOT09.str(), s.SLOT10.str(), s.SLOT11.str(), s.SLOT12.str(),
+                  s.SLOT13.str(), s.SLOT14.str(), s.SLOT15.str(), s.SLOT16.str(), s.SLOT17.str(), s.DPTO.str(),
+                  s.CCOSTO.str(), s.SLOT20.str());
+}
+static_assert(std::tuple_size_v<decltype(slots(std::declval<const kep55::SELFSV_t&>()))> == kep55::kSelfsvSlots);
+
 bool same_slots(const kep55::SELFSV_t& a, const kep55::SELFSV_t& b) {
-  for (int slot = 1; slot <= kep55::kSelfsvSlots; ++slot)
-    if (a.slot(slot).str() != b.slot(slot).str()) return false;
-  return true;
+  return slots(a) == slots(b);
 }
 
 rt::BYTE answer(const std::vector<kep55::VisibilityRule>& rules, const kep55::SELFSV_t& row) {
-  if (rules.empty()) return 1;
   for (int slot = 1; slot <= kep55::kSelfsvSlots; ++slot) {
     const std::string value = rt::upper(rt::clip(row.slot(slot).view()));
     if (value.empty()) continue;
@@ -99,6 +106,7 @@ rt::BYTE O_VERSELFSV(rt::BYTE, rt::BYTE) {
   }
   const std::vector<kep55::VisibilityRule>* rules = rules_of(last.user);
   if (!rules) return 0;
+  if (rules->empty()) return 1;
   const std::uint64_t load = g_cache.get().load;
   const kep55::SELFSV_t& row = kep55::KEP_SELFSV.get();
   if (last.load == load && same_slots(last.row, row)) return last.answer;
