@@ -75,7 +75,7 @@ class ACU650R final : public ConceptRangeReport {
     employees.ForgetRow();
     concepts.ForgetRow();
     const Buffers b;
-    const RunPayroll payroll;
+    RunPayroll payroll;
     rt::data::FileManager& emp_file = Access_EMP;
     rt::data::FileManager& cpt_file = Access_CPT;
     // GLO:APENMB is the name of the row's employee: made again only when the employee changes.
@@ -102,7 +102,7 @@ class ACU650R final : public ConceptRangeReport {
     }
   }
 
-  bool RowStep(const Buffers& b, const RunPayroll& payroll) {
+  bool RowStep(const Buffers& b, RunPayroll& payroll) {
     const ACU_Record& acu = b.acu;
     const CPR_Record& cpr = b.cpr;
     payroll.read_period(b.cpr, acu.ANO.view(), acu.MES.view(), acu.PERIODO.view(), periods);

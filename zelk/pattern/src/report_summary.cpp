@@ -1,5 +1,7 @@
 #include "zelk/report_summary.h"
 
+#include <algorithm>
+
 #include "kep55/kep55.h"
 #include "pasko/pasko.h"
 #include "rt/picture.h"
@@ -162,9 +164,30 @@ bool RunPayroll::other(const ACU_Record& acu) const {
 }
 
 bool RunPayroll::read_period(CPR_Record& cpr, std::string_view ano, std::string_view mes, std::string_view prd,
-                             rt::data::FetchMemo<CPR_Record>& periods) const {
+                             rt::data::FetchMemo<CPR_Record>& periods) {
+  const auto is = [&](const Period& p) { return p.ano == ano && p.mes == mes && p.prd == prd; };
+  std::size_t at = last_ + 1;
+  if (at >= periods_.size() || !is(periods_[at]))
+    at = static_cast<std::size_t>(std::find_if(periods_.begin(), periods_.end(), is) - periods_.begin());
+  if (at < periods_.size()) {
+    last_ = at;
+    if (!periods_[at].found) {
+      Access_CPR.clear();
+      return false;
+    }
+    cpr = periods_[at].record;
+    return true;
+  }
+  // As memo_period, keeping a settled answer.
   period_key(cpr, key_tipo_, key_clase_, ano, mes, prd);
-  return memo_period(periods);
+  const rt::data::Status st = periods.Fetch(Access_CPR, CPR_CPRLLAVE);
+  if (!st.ok()) Access_CPR.clear();
+  constexpr std::size_t kMostPeriods = 4096;
+  if (rt::data::settled(st) && periods_.size() < kMostPeriods) {
+    periods_.push_back({std::string(ano), std::string(mes), std::string(prd), st.ok(), cpr});
+    last_ = periods_.size() - 1;
+  }
+  return st.ok();
 }
 
 bool row_visible(std::string_view employee, std::string_view concept_code, int mode,
