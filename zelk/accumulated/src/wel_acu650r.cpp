@@ -3,6 +3,7 @@
 // employees reads every row in print order.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kep55/kep55.h"
 #include "pasko/pasko.h"
@@ -78,8 +79,8 @@ class ACU650R final : public ConceptRangeReport {
     RunPayroll payroll;
     rt::data::FileManager& emp_file = Access_EMP;
     rt::data::FileManager& cpt_file = Access_CPT;
-    // GLO:APENMB is the name of the row's employee: made again only when the employee changes.
-    std::optional<std::string> named;
+    // GLO:APENMB, the name of the row's employee, made again only when EMP holds another name.
+    std::optional<std::pair<std::string, std::string>> named;
     while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
       if (payroll.other(b.acu)) continue;
@@ -88,10 +89,10 @@ class ACU650R final : public ConceptRangeReport {
                             [&b] { b.emp.EMPLEADO = b.acu.EMPLEADO.view(); });
       concepts.FetchForRow(cpt_file, CPT_CPTLLAVE, b.acu.CONCEPTO.str(),
                            [&b] { b.cpt.CONCEPTO = b.acu.CONCEPTO.view(); });
-      if (named != b.acu.EMPLEADO.view()) {
+      if (!named || named->first != b.emp.APELLIDO.str() || named->second != b.emp.NOMBRE.str()) {
         GLO_APENMB = b.emp.APELLIDO.clip() + " " + b.emp.NOMBRE.clip();
         name_ = GLO_APENMB.get().str();
-        named = b.acu.EMPLEADO.str();
+        named.emplace(b.emp.APELLIDO.str(), b.emp.NOMBRE.str());
       }
       // Rows the user may not see are left out, as in the other concept-range reports.
       if (!row_visible(b.acu.EMPLEADO.view(), b.acu.CONCEPTO.view(), 0)) continue;
