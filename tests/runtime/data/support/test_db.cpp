@@ -7,15 +7,11 @@
 #include <cstdio>
 
 #include "rt/data/connection.h"
+#include "scratch_dir.h"
 
 namespace testdb {
 
-std::string temp_dir() {
-  std::string tmpl = ::testing::TempDir() + "rtdataXXXXXX";
-  char* d = mkdtemp(tmpl.data());
-  EXPECT_NE(d, nullptr);
-  return tmpl;
-}
+std::string temp_dir() { return testcommon::scratch_dir("rtdata"); }
 
 void make(const std::string& path) {
   std::remove(path.c_str());

@@ -8,6 +8,7 @@
 #include "foska/foska.h"
 #include "quento/quento.h"
 #include "rt/thread.h"
+#include "scratch_dir.h"
 #include "rumda/rumda.h"
 #include "telvin/telvin.h"
 #include "vord55/files.h"
@@ -128,8 +129,8 @@ void clear_buffers() {
 }
 
 void ListTest::SetUp() {
-  std::string dir = ::testing::TempDir() + "listsXXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string dir = testcommon::scratch_dir("lists");
+  ASSERT_FALSE(HasFailure());
   db = std::make_unique<vord55::Fixture>(dir + "/payroll.db");
   ASSERT_TRUE(db->ok()) << db->status().message();
   fill_payroll(*db);

@@ -1,12 +1,7 @@
 #include "temp.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
+#include "scratch_dir.h"
 
 namespace testsupport {
-std::string temp_dir() {
-  std::string tmpl = ::testing::TempDir() + "vord55XXXXXX";
-  EXPECT_NE(mkdtemp(tmpl.data()), nullptr);
-  return tmpl;
-}
+std::string temp_dir() { return testcommon::scratch_dir("vord55"); }
 }  // namespace testsupport
