@@ -443,8 +443,9 @@ TEST_F(ImagesAheadTest, AFailureAtTheEndLeavesNoImageWrittenAhead) {
 // A run that never delivers (its images not taken, or a destination that makes none) leaves no
 // image written ahead, and none is written after.
 TEST_F(ImagesAheadTest, ImagesNotDeliveredAreRemoved) {
+  spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
   fill(true);
-  ASSERT_EQ(left().size(), want.size() - 2);  // the disk's pages wait for the end
+  ASSERT_EQ(left().size(), want.size() - 2);  // the disk's pages wait for the end; the old list is gone
   EXPECT_NE(images.start(), nullptr);          // a new run: the last one's images go
   EXPECT_TRUE(left().empty());
   const std::string more = "una página más";

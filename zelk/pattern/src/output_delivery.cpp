@@ -44,7 +44,7 @@ void remove_written(const ImagesAhead::Image& i) {
 // Only the store's writer thread copies; the report's thread takes the images or drops them.
 class ImagesAhead::Copies : public rt::report::StoredPageCopies {
  public:
-  explicit Copies(std::string base) : base_(std::move(base)) {}
+  Copies(std::string base, std::string list) : base_(std::move(base)), list_(std::move(list)) {}
 
   void stored(std::size_t n, const std::string& name, std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
@@ -54,6 +54,8 @@ class ImagesAhead::Copies : public rt::report::StoredPageCopies {
       return;
     }
     if (bytes.empty()) return;  // an empty page makes no image
+    // The images of an earlier run are being replaced: its list would name pages of this one.
+    if (images_.empty()) ::unlink(list_.c_str());
     Image i{name, page_image_name(base_, static_cast<int>(images_.size()) + 1), bytes.size()};
     rt::WholeFile out;
     struct stat st {};
@@ -77,6 +79,7 @@ class ImagesAhead::Copies : public rt::report::StoredPageCopies {
  private:
   std::mutex mutex_;
   const std::string base_;
+  const std::string list_;
   std::size_t pages_ = 0;
   bool stopped_ = false;
   bool closed_ = false;
@@ -91,7 +94,7 @@ std::shared_ptr<rt::report::StoredPageCopies> ImagesAhead::start() {
   drop();
   const OutputTarget target = current_output_target();
   if (target != OutputTarget::MetaFile && target != OutputTarget::Email) return nullptr;
-  copies_ = std::make_shared<Copies>(disk_print_file_name());  // the images' base: B of B001.wmf
+  copies_ = std::make_shared<Copies>(disk_print_file_name(), page_list_name());  // B of B001.wmf, B.wsy
   return copies_;
 }
 
@@ -118,9 +121,10 @@ struct ImageCopy {
   std::string why;
 };
 
-// Numbers an image written ahead in place, when it is still the file written.
+// Numbers an image written ahead in place, when it is still the file written (a FIFO put in its
+// place does not hold the open up).
 bool number_ahead(const ImageCopy& c) {
-  const int fd = ::open(c.image.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  const int fd = ::open(c.image.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   rt::report::Status s;

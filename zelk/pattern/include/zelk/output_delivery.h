@@ -37,9 +37,10 @@ struct DeliveryOutcome {
 // The page images of a "MetaFile" or "Email" run, written while the report goes on: each page,
 // once in the run's store, is copied at once to the image it will be, on the store's own writer
 // thread, still unnumbered. Which image a page becomes is settled in page order as at the end;
-// after the first image that cannot be written, the rest wait for the end. DeliverPages takes
-// the images, numbers them in place and copies whatever is missing; images never taken are
-// removed, so that a run that does not deliver leaves none.
+// after the first image that cannot be written, the rest wait for the end. The page list of an
+// earlier run goes when its first image is replaced, since it would name this run's images.
+// DeliverPages takes the images, numbers them in place and copies whatever is missing; images
+// never taken are removed, so that a run that does not deliver leaves none.
 class ImagesAhead {
  public:
   struct Image {
