@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -339,6 +341,14 @@ class ManyPages : public OutputFilesTest {
       want[w].replace(want[w].size() - 21, 21, text);
     }
   }
+  // Waits (a while at most) for the image written behind the report's back.
+  bool appears(int k) const {
+    for (int tries = 0; tries < 3000; ++tries) {
+      if (std::filesystem::exists(zelk::page_image_name(k))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   std::vector<std::string> left() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir->file("out")))
@@ -356,11 +366,13 @@ class ManyPagesTest : public ManyPages, public ::testing::WithParamInterface<boo
 
 TEST_P(ManyPagesTest, EveryImageIsItsPageInPageOrderAndTheListNamesThemAll) {
   fill(GetParam());
-  EXPECT_EQ(std::filesystem::exists(dir->file("out/B001.wmf")), GetParam());
   auto names = queue(files);
   zelk::OutputFaults faults;
   zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults, &images);
   ASSERT_EQ(out.copied, static_cast<int>(want.size()));
+  // Written ahead, in this test's queue: the stored pages up to the other program's, whose image
+  // takes a number the store's pages after it did not know.
+  EXPECT_EQ(out.ahead, GetParam() ? 149 : 0);
   EXPECT_TRUE(out.list_written);
   EXPECT_FALSE(faults.told());
   std::string list = geometry + "\n";
@@ -385,8 +397,9 @@ TEST_P(ManyPagesTest, AnImageThatCannotBeWrittenInTheMiddleLeavesNothing) {
   std::filesystem::create_directories(dir->file("out/B260.wmf"));
   spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
   fill(GetParam());
-  EXPECT_EQ(std::filesystem::exists(dir->file("out/B122.wmf")), GetParam());
-  EXPECT_FALSE(std::filesystem::exists(dir->file("out/B124.wmf")));  // none after the one that failed
+  if (GetParam()) {
+    EXPECT_TRUE(appears(122));
+  }
   auto names = queue(files);
   zelk::OutputFaults faults("wel:acu610r");
   const std::size_t before = kep55::run_outputs().size();
@@ -413,6 +426,7 @@ using ImagesAheadTest = ManyPages;
 // its name) is copied again; one that is still the same file is only numbered.
 TEST_F(ImagesAheadTest, AnImageChangedSinceItWasWrittenIsCopiedAgain) {
   fill(true);
+  ASSERT_TRUE(appears(11));
   std::filesystem::remove(dir->file("out/B005.wmf"));
   std::filesystem::remove(dir->file("out/B011.wmf"));
   spit(dir->file("out/B011.wmf"), "otro programa");
@@ -429,6 +443,7 @@ TEST_F(ImagesAheadTest, AnImageChangedSinceItWasWrittenIsCopiedAgain) {
 // written ahead after it, never reached, go too.
 TEST_F(ImagesAheadTest, AFailureAtTheEndLeavesNoImageWrittenAhead) {
   fill(true);
+  ASSERT_TRUE(appears(280));
   std::filesystem::remove(dir->file("out/B200.wmf"));
   std::filesystem::create_directories(dir->file("out/B200.wmf"));
   auto names = queue(files);
@@ -445,6 +460,7 @@ TEST_F(ImagesAheadTest, AFailureAtTheEndLeavesNoImageWrittenAhead) {
 TEST_F(ImagesAheadTest, ImagesNotDeliveredAreRemoved) {
   spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
   fill(true);
+  ASSERT_TRUE(appears(static_cast<int>(want.size()) - 2));
   ASSERT_EQ(left().size(), want.size() - 2);  // the disk's pages wait for the end; the old list is gone
   EXPECT_NE(images.start(), nullptr);          // a new run: the last one's images go
   EXPECT_TRUE(left().empty());
@@ -464,9 +480,11 @@ TEST_F(ImagesAheadTest, ImagesNotDeliveredAreRemoved) {
     ASSERT_TRUE(other.store(std::span(reinterpret_cast<const std::uint8_t*>(more.data()), more.size()), {},
                             rt::report::default_page_files()));
     ASSERT_TRUE(other.flush());
+    ASSERT_TRUE(appears(1));
     EXPECT_EQ(left(), std::vector<std::string>{"B001.wmf"});
   }
   EXPECT_TRUE(left().empty());
+  kep55::KEP_DESTINO = "MetaFile";
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -41,10 +44,13 @@ void remove_written(const ImagesAhead::Image& i) {
 
 }  // namespace
 
-// Only the store's writer thread copies; the report's thread takes the images or drops them.
+// The store's writer hands each page over without waiting (its bytes copied into a queue of a few
+// megabytes); two threads of its own write the images, so that a slow folder never holds the
+// report up: a page that finds the queue full is left to the end, like those after a failure.
 class ImagesAhead::Copies : public rt::report::StoredPageCopies {
  public:
   Copies(std::string base, std::string list) : base_(std::move(base)), list_(std::move(list)) {}
+  ~Copies() override { close(false); }
 
   void stored(std::size_t n, const std::string& name, std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
@@ -54,35 +60,97 @@ class ImagesAhead::Copies : public rt::report::StoredPageCopies {
       return;
     }
     if (bytes.empty()) return;  // an empty page makes no image
-    // The images of an earlier run are being replaced: its list would name pages of this one.
-    if (images_.empty()) ::unlink(list_.c_str());
-    Image i{name, page_image_name(base_, static_cast<int>(images_.size()) + 1), bytes.size()};
-    rt::WholeFile out;
-    struct stat st {};
-    if (!out.open_unshared(i.image) ||
-        !out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
-        ::fstat(out.fd(), &st) != 0 || !out.commit()) {
-      stopped_ = true;  // the end copies it again, and tells why it cannot
-      return;
+    const int k = ++numbered_;
+    if (queued_bytes_ + bytes.size() > kQueueBytes && !queue_.empty()) return;
+    queue_.push_back(Job{k, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    queued_bytes_ += bytes.size();
+    if (workers_.size() < kWorkers && workers_.size() < queue_.size()) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {  // no thread to be had: the end copies the pages
+        if (workers_.empty()) stopped_ = true;
+      }
     }
-    i.device = st.st_dev;
-    i.inode = st.st_ino;
-    images_.push_back(std::move(i));
+    ready_.notify_one();
   }
 
-  std::vector<Image> close() {
+  // No image is written after; `finish`: those queued are written first.
+  std::vector<Image> close(bool finish) {
+    std::vector<std::thread> workers;
+    {
+      std::unique_lock lock(mutex_);
+      if (finish) idle_.wait(lock, [&] { return (queue_.empty() && busy_ == 0) || stopped_; });
+      closed_ = true;
+      ready_.notify_all();
+      workers = std::move(workers_);
+    }
+    for (std::thread& w : workers) w.join();
     std::lock_guard lock(mutex_);
-    closed_ = true;
+    queue_.clear();
+    queued_bytes_ = 0;
     return std::move(images_);
   }
 
  private:
+  static constexpr std::size_t kQueueBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kWorkers = 2;
+  struct Job {
+    int k;
+    std::string page;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [&] { return closed_ || stopped_ || !queue_.empty(); });
+      if (closed_ || stopped_) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      queued_bytes_ -= job.bytes.size();
+      // The images of an earlier run are being replaced: its list would name pages of this one.
+      if (!list_gone_) ::unlink(list_.c_str());
+      list_gone_ = true;
+      ++busy_;
+      lock.unlock();
+      Image i{std::move(job.page), page_image_name(base_, job.k), job.bytes.size()};
+      const bool ok = write(i, job.bytes);
+      lock.lock();
+      --busy_;
+      if (ok)
+        images_.push_back(std::move(i));
+      else
+        stopped_ = true;  // the end copies it again, and tells why it cannot
+      idle_.notify_all();
+    }
+  }
+
+  static bool write(Image& i, const std::vector<std::uint8_t>& bytes) {
+    rt::WholeFile out;
+    struct stat st {};
+    if (!out.open_unshared(i.image) ||
+        !out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
+        ::fstat(out.fd(), &st) != 0 || !out.commit())
+      return false;
+    i.device = st.st_dev;
+    i.inode = st.st_ino;
+    return true;
+  }
+
   std::mutex mutex_;
+  std::condition_variable ready_;  // a page to write, or the end
+  std::condition_variable idle_;   // an image written
   const std::string base_;
   const std::string list_;
   std::size_t pages_ = 0;
+  int numbered_ = 0;
   bool stopped_ = false;
   bool closed_ = false;
+  bool list_gone_ = false;
+  int busy_ = 0;
+  std::deque<Job> queue_;
+  std::size_t queued_bytes_ = 0;
+  std::vector<std::thread> workers_;
   std::vector<Image> images_;
 };
 
@@ -100,13 +168,15 @@ std::shared_ptr<rt::report::StoredPageCopies> ImagesAhead::start() {
 
 std::vector<ImagesAhead::Image> ImagesAhead::take() {
   if (!copies_) return {};
-  std::vector<Image> images = copies_->close();
+  std::vector<Image> images = copies_->close(true);
   copies_.reset();
   return images;
 }
 
 void ImagesAhead::drop() {
-  for (const Image& i : take()) remove_written(i);
+  if (!copies_) return;
+  for (const Image& i : copies_->close(false)) remove_written(i);
+  copies_.reset();
 }
 
 namespace {
@@ -118,6 +188,7 @@ struct ImageCopy {
   bool stored = false;                        // in the run's page store, else a file on disk
   const ImagesAhead::Image* ahead = nullptr;  // the image already written for it, unnumbered
   bool done = false;
+  bool numbered = false;  // done by numbering the image written ahead
   std::string why;
 };
 
@@ -136,7 +207,7 @@ bool number_ahead(const ImageCopy& c) {
 
 void copy_image(ImageCopy& c) {
   if (c.ahead && number_ahead(c)) {
-    c.done = true;
+    c.done = c.numbered = true;
     return;
   }
   c.done = c.stored ? rt::report::copy_stored_page(c.page, c.image, c.why)
@@ -219,7 +290,7 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
       const ImagesAhead::Image& w = *it->second;
       if (w.image == image && w.bytes == static_cast<std::uint64_t>(bytes)) done_ahead = &w;
     }
-    images.push_back(ImageCopy{std::move(page), std::move(image), stored, done_ahead, false, {}});
+    images.push_back(ImageCopy{std::move(page), std::move(image), stored, done_ahead, false, false, {}});
   }
   copy_images(images);
   out.copied = static_cast<int>(images.size());
@@ -250,8 +321,11 @@ DeliveryOutcome DeliverPages(PreviewFileNames& names, rt::data::TextFile& asc4, 
   // An image written ahead that the delivery did not make its own is not left behind (one copied
   // again over it is another file by now, and stays).
   std::vector<bool> kept(written.size());
-  for (const ImageCopy& c : images)
-    if (c.ahead && c.done && !failed) kept[static_cast<std::size_t>(c.ahead - written.data())] = true;
+  for (const ImageCopy& c : images) {
+    if (!c.numbered || failed) continue;
+    kept[static_cast<std::size_t>(c.ahead - written.data())] = true;
+    ++out.ahead;
+  }
   for (std::size_t k = 0; k < written.size(); ++k)
     if (!kept[k]) remove_written(written[k]);
   if (failed) {

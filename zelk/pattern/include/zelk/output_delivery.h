@@ -30,6 +30,7 @@ using PreviewFileNames = rt::Queue<MYPREVIEWFILENAME_t>;
 struct DeliveryOutcome {
   int pages = 0;   // pages numbered
   int copied = 0;  // page images written
+  int ahead = 0;   // of them, written while the report ran and only numbered at the end
   bool list_written = false;
   bool mailed = false;
 };
