@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "held_rows.h"
 #include "rt/data/connection.h"
 #include "rt/data/sql_text.h"
 #include "rt/number.h"
@@ -111,7 +112,7 @@ std::shared_ptr<Connection> File::connection(Status& st) {
   if (c && c != conn_) {
     fetch_cache_.clear();
     insert_cache_.reset();
-    ahead_.reset();
+    ahead_.clear();
     conn_ = c;
   }
   return c;
@@ -199,11 +200,18 @@ Status File::set_sql(std::string_view statement) {
   Status st = prepare_statement_text(statement, sql);
   if (st.ok()) notice_statement(sql);
   auto conn = st.ok() ? connection(st) : nullptr;
-  // The statement started ahead, when it is this one; given up otherwise.
+  // The statement started ahead, when it is one of those; the ones before it are given up, and
+  // all of them when it is none.
   std::unique_ptr<Cursor> cur;
   Step s = Step::Row;
-  if (ahead_ && conn) cur = ahead_->take(sql, s);
-  ahead_.reset();
+  auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.sql == sql; });
+  if (!conn || match == ahead_.end()) {
+    ahead_.clear();
+  } else {
+    std::unique_ptr<Prefetch> started = std::move(match->started);
+    ahead_.erase(ahead_.begin(), match + 1);
+    if (started) cur = started->take(sql, s);
+  }
   if (!conn) return remember(st);
   if (!cur) {
     // Read ahead where the engine can; otherwise prepared as usual.
@@ -230,11 +238,16 @@ Step File::next() {
     remember(Status::error(kFileNotOpen, "No hay recorrido ni sentencia en " + def_->label()));
     return Step::Error;
   }
+  if (!held_rows_.empty()) {
+    held_rows_.front().put(*def_, buffer_);
+    held_rows_.pop_front();
+    remember(Status::success());
+    return Step::Row;
+  }
   Step s;
-  const bool held = held_.has_value();
-  if (held) {
-    s = *held_;
-    held_.reset();
+  if (held_end_) {
+    s = *held_end_;
+    held_end_.reset();
   } else if (pending_) {
     pending_ = false;
     s = ended_ ? Step::End : Step::Row;
@@ -242,10 +255,7 @@ Step File::next() {
     s = cursor_->step();
   }
   if (s == Step::Row) {
-    if (held)
-      next_row_.put(*def_, buffer_);
-    else
-      fill_record(*def_, buffer_, *cursor_);
+    fill_record(*def_, buffer_, *cursor_);
     remember(Status::success());
     return s;
   }
@@ -264,44 +274,70 @@ Step File::next() {
 }
 
 bool File::look_ahead(const std::function<void()>& use) {
-  if (!cursor_) return false;
+  return look_ahead(1, use) == 1;
+}
+
+std::size_t File::look_ahead(std::size_t rows, const std::function<void()>& use) {
+  if (!cursor_) return 0;
   kept_row_.take(*def_, buffer_);
-  if (held_) {
-    if (*held_ != Step::Row) return false;
-    next_row_.put(*def_, buffer_);
-  } else if (pending_) {  // the first row, still the cursor's own
-    if (ended_) return false;
-    fill_record(*def_, buffer_, *cursor_);
-  } else {
-    held_ = cursor_->step();
-    if (*held_ != Step::Row) return false;
-    fill_record(*def_, buffer_, *cursor_);
-    next_row_.take(*def_, buffer_);
-  }
   struct PutBack {
     File& file;
     ~PutBack() { file.kept_row_.put(*file.def_, file.buffer_); }
   } put_back{*this};
-  use();
-  return true;
+  if (pending_) {  // the first row, still the cursor's own, is held like the ones after it
+    pending_ = false;
+    if (ended_) {
+      held_end_ = Step::End;
+      ended_ = false;
+    } else {
+      fill_record(*def_, buffer_, *cursor_);
+      held_rows_.emplace_back().take(*def_, buffer_);
+    }
+  }
+  return detail::look_over(
+      held_rows_, held_end_, rows,
+      [&](RecordImage& kept) {
+        const Step s = cursor_->step();
+        if (s == Step::Row) {
+          fill_record(*def_, buffer_, *cursor_);
+          kept.take(*def_, buffer_);
+        }
+        return s;
+      },
+      [&](const RecordImage& kept) { kept.put(*def_, buffer_); }, use);
 }
 
 void File::set_sql_ahead(std::string_view statement) {
-  ahead_.reset();
-  std::string sql;
+  set_sql_ahead(std::vector<std::string>{std::string(statement)});
+}
+
+void File::set_sql_ahead(const std::vector<std::string>& statements) {
   Status st;
-  if (!prepare_statement_text(statement, sql).ok()) return;
-  if (auto conn = connection(st)) ahead_ = conn->prefetch(sql);
+  auto conn = connection(st);
+  std::vector<Ahead> next;
+  for (const std::string& statement : statements) {
+    std::string sql;
+    if (!conn || !prepare_statement_text(statement, sql).ok()) break;
+    // One already started for this text goes on.
+    auto same =
+        std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.started && a.sql == sql; });
+    next.push_back(same == ahead_.end() ? Ahead{std::move(sql), nullptr} : std::move(*same));
+  }
+  // The rest are given up first, so that their connections are free for the new ones.
+  ahead_ = std::move(next);
+  for (Ahead& a : ahead_)
+    if (!a.started) a.started = conn->prefetch(a.sql);
 }
 
 void File::reset_walk() {
   end_walk();
-  ahead_.reset();
+  ahead_.clear();
 }
 
 void File::end_walk() {
   cursor_.reset();
-  held_.reset();
+  held_rows_.clear();
+  held_end_.reset();
   walk_conn_.reset();
   pending_ = false;
   ended_ = false;

@@ -175,8 +175,9 @@ struct Sibling {
   }
 };
 
-// A read-ahead walk and the statement started ahead for the next one, within a further walk.
-constexpr std::size_t kMaxSiblings = 3;
+// A read-ahead walk of the driver's rows, the walk of the current one, and the statements of the
+// next two started ahead.
+constexpr std::size_t kMaxSiblings = 4;
 
 std::shared_ptr<Sibling> open_sibling(const std::string& path, const Settings& s) {
   auto sib = std::make_shared<Sibling>();
@@ -287,7 +288,7 @@ class SqliteConnection final : public Connection {
   }
 
   std::unique_ptr<Prefetch> prefetch(std::string_view sql) override {
-    give_up_prefetch();
+    std::erase_if(prefetches_, [](const Started& p) { return !p.job->active(); });
     if (!sees_the_file()) return nullptr;
     std::shared_ptr<Sibling> sib = free_sibling();
     if (!sib) return nullptr;
@@ -307,17 +308,19 @@ class SqliteConnection final : public Connection {
       sib->interrupt();
     };
     hooks.release = [sib] { sib->give_back(); };
-    prefetch_ = std::make_shared<detail::PrefetchJob>(std::string(sql), std::move(hooks));
-    prefetch_changes_ = sqlite3_total_changes64(db_);
-    return std::make_unique<SqlitePrefetch>(prefetch_, sib, owner_);
+    auto job = std::make_shared<detail::PrefetchJob>(std::string(sql), std::move(hooks));
+    prefetches_.push_back({job, sqlite3_total_changes64(db_)});
+    return std::make_unique<SqlitePrefetch>(std::move(job), sib, owner_);
   }
 
   bool prefetches() const override { return !no_read_ahead_ && has_file(); }
 
-  // The job started ahead, still this connection's current one, and nothing since that would make
-  // the sibling see another database: no write, no transaction open, no TEMP object.
+  // The job started ahead, still one of this connection's, and nothing since that would make the
+  // sibling see another database: no write, no transaction open, no TEMP object.
   bool still_sees(const detail::PrefetchJob& job) {
-    return prefetch_.get() == &job && sqlite3_total_changes64(db_) == prefetch_changes_ &&
+    auto p = std::find_if(prefetches_.begin(), prefetches_.end(),
+                          [&](const Started& s) { return s.job.get() == &job; });
+    return p != prefetches_.end() && sqlite3_total_changes64(db_) == p->changes &&
            sqlite3_get_autocommit(db_) && !has_temp_objects();
   }
   // A statement started ahead is walked now: a write moves it here like any read-ahead walk. Read
@@ -414,11 +417,11 @@ class SqliteConnection final : public Connection {
   }
 
   void give_up_prefetch() {
-    if (prefetch_) prefetch_->cancel();
-    prefetch_.reset();
+    for (const Started& p : prefetches_) p.job->cancel();
+    prefetches_.clear();
   }
 
-  // Before a write: the statement started ahead is given up, and every walk read ahead on a
+  // Before a write: the statements started ahead are given up, and every walk read ahead on a
   // sibling goes on here, past the rows it has read, so that no sibling holds a read.
   void before_write() {
     give_up_prefetch();
@@ -448,8 +451,11 @@ class SqliteConnection final : public Connection {
   sqlite3_stmt* temp_probe_ = nullptr;
   std::shared_ptr<WriteHook> writes_ = std::make_shared<WriteHook>();
   std::shared_ptr<SqliteConnection*> owner_ = std::make_shared<SqliteConnection*>(this);
-  std::shared_ptr<detail::PrefetchJob> prefetch_;  // the statement started ahead, if any
-  sqlite3_int64 prefetch_changes_ = 0;             // this connection's changes when it started
+  struct Started {
+    std::shared_ptr<detail::PrefetchJob> job;
+    sqlite3_int64 changes;  // this connection's changes when it started
+  };
+  std::vector<Started> prefetches_;  // the statements started ahead, not yet taken nor given up
 };
 
 std::unique_ptr<Cursor> SqlitePrefetch::take(std::string_view sql, Step& first) {

@@ -1,5 +1,6 @@
 #include "rt/data/view.h"
 
+#include "held_rows.h"
 #include "rt/data/connection.h"
 #include "rt/number.h"
 #include "rt/text.h"
@@ -131,7 +132,8 @@ Status View::open() {
 
   sql_ = sql;
   ended_ = false;
-  held_.reset();
+  held_rows_.clear();
+  held_end_.reset();
   cursor_ = conn_->prepare(sql, st);
   if (!cursor_) {
     notice_server_lost(st);
@@ -150,14 +152,16 @@ Step View::next() {
     status_ = Status::error(kFileNotOpen, "La vista no está abierta");
     return Step::Error;
   }
-  const bool held = held_.has_value();
-  const Step s = held ? *held_ : cursor_->step();
-  held_.reset();
+  if (!held_rows_.empty()) {
+    put_images(held_rows_.front());
+    held_rows_.pop_front();
+    status_ = Status::success();
+    return Step::Row;
+  }
+  const Step s = held_end_ ? *held_end_ : cursor_->step();
+  held_end_.reset();
   if (s == Step::Row) {
-    if (held)
-      put_images(ahead_);
-    else
-      fill_row();
+    fill_row();
     status_ = Status::success();
   } else if (s == Step::End) {
     status_ = Status::error(kEndOfFile);
@@ -174,24 +178,27 @@ Step View::next() {
 }
 
 bool View::look_ahead(const std::function<void()>& use) {
-  if (!cursor_) return false;
+  return look_ahead(1, use) == 1;
+}
+
+std::size_t View::look_ahead(std::size_t rows, const std::function<void()>& use) {
+  if (!cursor_) return 0;
   take_images(current_);
-  if (!held_) {
-    held_ = cursor_->step();
-    if (*held_ != Step::Row) return false;
-    fill_row();
-    take_images(ahead_);
-  } else if (*held_ == Step::Row) {
-    put_images(ahead_);
-  } else {
-    return false;
-  }
   struct PutBack {
     const View& view;
     ~PutBack() { view.put_images(view.current_); }
   } put_back{*this};
-  use();
-  return true;
+  return detail::look_over(
+      held_rows_, held_end_, rows,
+      [&](std::vector<RecordImage>& kept) {
+        const Step s = cursor_->step();
+        if (s == Step::Row) {
+          fill_row();
+          take_images(kept);
+        }
+        return s;
+      },
+      [&](const std::vector<RecordImage>& kept) { put_images(kept); }, use);
 }
 
 void View::fill_row() {
@@ -219,7 +226,8 @@ void View::put_images(const std::vector<RecordImage>& images) const {
 
 void View::close() {
   cursor_.reset();
-  held_.reset();
+  held_rows_.clear();
+  held_end_.reset();
   ended_ = false;
 }
 

@@ -133,11 +133,20 @@ std::string VARCPTGEN(std::string_view concept_code, std::string_view, std::stri
   return value;
 }
 
-const std::string& ConceptVariables::get(std::string_view concept_code, std::string_view variable) {
+std::string ConceptVariables::question(std::string_view concept_code, std::string_view variable) {
   std::string asked;
   asked.reserve(concept_code.size() + variable.size() + 1);
   asked.append(concept_code).push_back('\x1f');
   asked.append(variable);
+  return asked;
+}
+
+bool ConceptVariables::settled(std::string_view concept_code, std::string_view variable) const {
+  return asked_.contains(question(concept_code, variable));
+}
+
+const std::string& ConceptVariables::get(std::string_view concept_code, std::string_view variable) {
+  std::string asked = question(concept_code, variable);
   if (auto it = asked_.find(asked); it != asked_.end()) return *it->second;
   static const std::string blank;
   const std::string code = rt::clip(rt::trim_left(concept_code)), name = rt::clip(rt::trim_left(variable));

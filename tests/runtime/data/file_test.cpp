@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "rt/data/connection.h"
 #include "rt/date.h"
@@ -279,6 +282,60 @@ TEST_F(FileTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
   EXPECT_EQ(per.CODIGO.str(), "2");
   EXPECT_EQ(fper.next(), Step::Error);
   EXPECT_NE(fper.driver_error_text().find("integer overflow"), std::string::npos) << fper.driver_error_text();
+}
+
+// Several rows ahead are shown in their order, fewer near the end, with the current row kept;
+// looks of several lengths mixed with the walk, before its first row too, leave its rows as they
+// were; an error met ahead comes at its place.
+TEST_F(FileTest, LookingSeveralRowsAheadShowsThemInOrder) {
+  auto row = [&] { return per.CODIGO.str() + ":" + per.NOMBRE.str() + ":" + std::to_string(per.F_ALTA); };
+  const std::string sql = "SELECT CODIGO, NOMBRE, GRUPO, SALARIO, F_ALTA FROM PER ORDER BY NOMBRE, CODIGO";
+  std::vector<std::string> plain;
+  ASSERT_TRUE(fper.set_sql(sql).ok());
+  while (fper.next() == Step::Row) plain.push_back(row());
+  ASSERT_EQ(plain.size(), 4u);
+
+  for (std::size_t window : {2u, 3u, 6u}) {
+    SCOPED_TRACE(window);
+    ASSERT_TRUE(fper.set_sql(sql).ok());
+    std::vector<std::string> got;
+    for (std::size_t i = 0;; ++i) {
+      for (std::size_t rows : {window, std::size_t{1}, window - 1}) {
+        per.EDAD = -7;  // the caller's own change
+        const std::string before = row();
+        std::vector<std::string> seen;
+        EXPECT_EQ(fper.look_ahead(rows, [&] { seen.push_back(row()); }), testdb::slice(plain, i, rows).size())
+            << i;
+        EXPECT_EQ(seen, testdb::slice(plain, i, rows)) << i;
+        EXPECT_EQ(row(), before);
+        EXPECT_EQ(per.EDAD, -7);
+      }
+      if (fper.next() != Step::Row) break;
+      got.push_back(row());
+    }
+    EXPECT_EQ(fper.status().code, kEndOfFile);
+    EXPECT_EQ(got, plain);
+  }
+
+  const std::string failing =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3) "
+      "SELECT CASE WHEN x = 3 THEN abs(-9223372036854775808) ELSE x END FROM c";
+  ASSERT_TRUE(fper.set_sql(failing).ok()) << fper.status().message();
+  std::vector<std::string> seen;
+  EXPECT_EQ(fper.look_ahead(5, [&] { seen.push_back(per.CODIGO.str()); }), 2u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
+  ASSERT_EQ(fper.next(), Step::Row);
+  EXPECT_EQ(per.CODIGO.str(), "1");
+  EXPECT_EQ(fper.look_ahead(5, [&] { EXPECT_EQ(per.CODIGO.str(), "2"); }), 1u);
+  ASSERT_EQ(fper.next(), Step::Row);
+  EXPECT_EQ(per.CODIGO.str(), "2");
+  EXPECT_EQ(fper.next(), Step::Error);
+  EXPECT_NE(fper.driver_error_text().find("integer overflow"), std::string::npos) << fper.driver_error_text();
+
+  // A statement without rows: nothing to see, and its end comes as it would.
+  ASSERT_TRUE(fper.set_sql("SELECT CODIGO FROM PER WHERE CODIGO = 'nadie'").ok());
+  EXPECT_EQ(fper.look_ahead(3, [] { ADD_FAILURE() << "no row"; }), 0u);
+  EXPECT_EQ(fper.next(), Step::End);
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ std::string sorted(long n) {
 // A first step that never ends by itself.
 const std::string kEndless =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c ORDER BY x DESC";
+// Further ones, each its own text.
+std::string endless(int n) {
+  return "WITH RECURSIVE c(x) AS (SELECT " + std::to_string(n) +
+         " UNION ALL SELECT x + 1 FROM c) SELECT x FROM c ORDER BY x DESC";
+}
 
 // What a file gives for a statement: its rows' fields, or the refusal.
 struct Outcome {
@@ -54,12 +59,14 @@ struct Outcome {
   std::string error;
   bool operator==(const Outcome&) const = default;
 };
-Outcome read_all(File& f, PAG_Record& pag, const std::string& sql) {
+// `then` runs once the statement is set, before its rows are read.
+Outcome read_all(File& f, PAG_Record& pag, const std::string& sql, const std::function<void()>& then = {}) {
   Outcome o;
   if (Status st = f.set_sql(sql); !st.ok()) {
     o.error = st.message();
     return o;
   }
+  if (then) then();
   Step s;
   while ((s = f.next()) == Step::Row) o.rows.push_back(pag.CODIGO.str() + "|" + pag.ANO.str() + "|" + pag.MES.str());
   if (s == Step::Error) o.error = f.status().message();
@@ -237,6 +244,85 @@ TEST_F(Prefetched, AWriteAfterTheStartGoesThroughAndIsSeen) {
     ASSERT_EQ(static_cast<long>(got.rows.size()), expected_rows) << got.error;
     EXPECT_EQ(got.rows.front(), std::string(k.written) + "|2030|01");
   }
+}
+
+// Several statements started ahead at once: each is taken with its own rows, in any order, and a
+// file walking a list of them gives every statement the rows and errors of a plain set_sql.
+TEST_F(Prefetched, SeveralStartedAheadGiveEachWalkItsRows) {
+  auto a = conn_->prefetch(sorted(300));
+  auto b = conn_->prefetch(sorted(200));
+  ASSERT_TRUE(a && b);
+  Step first = Step::Error;
+  auto cb = b->take(sorted(200), first);
+  ASSERT_TRUE(cb);
+  EXPECT_EQ(first, Step::Row);
+  long rows = 1;
+  while (cb->step() == Step::Row) ++rows;
+  EXPECT_EQ(rows, 200);
+  auto ca = a->take(sorted(300), first);
+  ASSERT_TRUE(ca);
+  EXPECT_EQ(ca->column_int(0), 9);  // 'a9' comes first, then by number
+  cb.reset();
+  ca.reset();
+
+  const std::vector<std::string> sqls = {sorted(2000),
+                                         "SELECT CODIGO, ANO, MES FROM PAG ORDER BY ANO, CODIGO",
+                                         sorted(10),
+                                         "SELECT CODIGO FROM PAG WHERE CODIGO = 'nadie'",
+                                         "SELECT * FROM NADA ORDER BY 1",
+                                         sorted(3000),
+                                         sorted(1)};
+  PAG_Record pag;
+  std::vector<Outcome> expected;
+  {
+    File plain{PAG_Record::table(), &pag};
+    for (const std::string& sql : sqls) expected.push_back(read_all(plain, pag, sql));
+  }
+  for (std::size_t window : {1u, 2u, 3u}) {
+    SCOPED_TRACE(window);
+    File f{PAG_Record::table(), &pag};
+    for (std::size_t i = 0; i < sqls.size(); ++i) {
+      SCOPED_TRACE(i);
+      // What a report's loop does: the next statements are started as this one is set.
+      const Outcome got = read_all(f, pag, sqls[i], [&] {
+        f.set_sql_ahead(std::vector<std::string>(
+            sqls.begin() + static_cast<long>(i) + 1,
+            sqls.begin() + static_cast<long>(std::min(sqls.size(), i + 1 + window))));
+      });
+      EXPECT_EQ(got, expected[i]);
+    }
+  }
+  EXPECT_TRUE(eventually([] { return workers() == 0; }));
+}
+
+// Setting a later one of the statements started ahead gives up those before it and keeps those
+// after it; anything else set, or a write, gives up all of them; no more are started at once than
+// there are connections for.
+TEST_F(Prefetched, AWindowIsGivenUpBeforeTheStatementSetAndWhollyOnAWrite) {
+  PAG_Record pag;
+  File f{PAG_Record::table(), &pag};
+  f.set_sql_ahead({endless(1), sorted(10), endless(2)});
+  EXPECT_TRUE(eventually([] { return workers() == 2; }));
+  const Outcome got = read_all(f, pag, sorted(10));
+  EXPECT_EQ(got.rows.size(), 10u) << got.error;
+  EXPECT_TRUE(eventually([] { return workers() == 1; }));  // endless(2) goes on
+  ASSERT_TRUE(f.set_sql("SELECT 1").ok());
+  EXPECT_TRUE(eventually([] { return workers() == 0; }));
+
+  f.set_sql_ahead({endless(3), endless(4)});
+  EXPECT_TRUE(eventually([] { return workers() == 2; }));
+  ASSERT_TRUE(conn_->exec("INSERT INTO PAG VALUES ('W9', '2030', '01', 1)").ok());
+  EXPECT_TRUE(eventually([] { return workers() == 0; }));
+  EXPECT_EQ(read_all(f, pag, "SELECT CODIGO FROM PAG WHERE CODIGO = 'W9'").rows,
+            std::vector<std::string>{"W9||"});
+
+  std::vector<std::string> many;
+  for (int n = 10; n < 20; ++n) many.push_back(endless(n));
+  f.set_sql_ahead(many);  // each worker is there once it returns
+  EXPECT_GE(workers(), 2u);
+  EXPECT_LT(workers(), many.size());
+  f.reset_walk();
+  EXPECT_TRUE(eventually([] { return workers() == 0; }));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "rt/data/connection.h"
 #include "rt/data/sql_text.h"
 #include "rt/global.h"
@@ -227,10 +231,10 @@ TEST_F(ViewTest, OrdersKeysRangesAndJoins) {
   }
 }
 
-// The row after the current one is seen in the buffers of the primary and the joined file while the
-// current one stays for the caller (what it changed in them included); the walk then gives the
-// same rows, and its end, as without.
-TEST_F(ViewTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
+// The row after the current one (or several, in their order) is seen in the buffers of the primary
+// and the joined file while the current one stays for the caller (what it changed in them
+// included); the walk then gives the same rows, and its end, as without.
+TEST_F(ViewTest, LookingAheadShowsTheNextRowsAndLeavesTheWalkAsItWas) {
   auto make = [&](View& v) {
     ASSERT_TRUE(v.join(fper, PER_Record::table().key_ref("PERLLAVE")).ok());
     v.set_order("PAG:CODIGO,PAG:ANO,PAG:MES");
@@ -271,6 +275,32 @@ TEST_F(ViewTest, LookingAheadShowsTheNextRowAndLeavesTheWalkAsItWas) {
   EXPECT_EQ(seen.size(), plain.size() + plain.size() / 2);
   EXPECT_FALSE(v.look_ahead([] { ADD_FAILURE() << "no row after the end"; }));
   EXPECT_EQ(v.next(), Step::End);
+
+  // Several rows ahead, in their order, fewer near the end; looks of several lengths in turn.
+  for (std::size_t window : {2u, 3u, 6u}) {
+    SCOPED_TRACE(window);
+    View w(fpag);
+    make(w);
+    EXPECT_EQ(w.look_ahead(window, [] {}), 0u);  // not open
+    ASSERT_TRUE(w.open().ok());
+    std::vector<std::string> walked;
+    for (std::size_t i = 0;; ++i) {
+      for (std::size_t rows : {window, std::size_t{1}, window - 1}) {
+        per.SALARIO = -1;  // the caller's own change to a joined buffer
+        const std::string before = row();
+        std::vector<std::string> shown;
+        EXPECT_EQ(w.look_ahead(rows, [&] { shown.push_back(row()); }), testdb::slice(plain, i, rows).size())
+            << i;
+        EXPECT_EQ(shown, testdb::slice(plain, i, rows)) << i;
+        EXPECT_EQ(row(), before);
+      }
+      if (w.next() != Step::Row) break;
+      walked.push_back(row());
+    }
+    EXPECT_EQ(w.status().code, kEndOfFile);
+    EXPECT_EQ(walked, plain);
+    EXPECT_EQ(w.next(), Step::End);
+  }
 }
 
 }  // namespace

@@ -112,11 +112,16 @@ TEST_F(VariablesTest, ARunReadsEachConceptsVariableOnceUntilCleared) {
   EXPECT_EQ(run.get("0015", "Especie"), "B");
 
   // A read that fails is told, answered blank and not kept.
+  EXPECT_TRUE(run.settled("0015", "Especie"));
   ASSERT_TRUE(db->exec("ALTER TABLE CVR RENAME TO CVR_OLD").ok());
   EXPECT_EQ(run.get("0001", "Prioridad"), "");
+  EXPECT_FALSE(run.settled("0001", "Prioridad"));
   EXPECT_EQ(reports().size(), 1u);
   ASSERT_TRUE(db->exec("ALTER TABLE CVR_OLD RENAME TO CVR").ok());
   EXPECT_EQ(run.get("0001", "Prioridad"), "10");
+  EXPECT_TRUE(run.settled("0001", "Prioridad"));
+  run.clear();
+  EXPECT_FALSE(run.settled("0015", "Especie"));
 }
 
 }  // namespace

@@ -52,6 +52,18 @@ TEST_F(VisibilityTest, ARowIsVisibleWhenEveryRuledSlotIsInOneOfItsRanges) {
   EXPECT_TRUE(reports().empty());
 }
 
+TEST_F(VisibilityTest, TheSameRowAskedAgainIsAnsweredByTheRulesReadLast) {
+  EXPECT_EQ(row("150", "0010"), 1);
+  exec("DELETE FROM KVS WHERE CASILLA = 1 AND DESDE = '100'");
+  ForgetVisibilityRules();
+  EXPECT_EQ(row("150", "0010"), 0);
+  EXPECT_EQ(row("500", "0010"), 1);
+  kep55::KEP_USUARIO = "luis";  // another user, the same row
+  EXPECT_EQ(row("500", "0051"), 1);
+  kep55::KEP_USUARIO = "ana";
+  EXPECT_EQ(row("500", "0051"), 0);
+}
+
 TEST_F(VisibilityTest, AUserWithoutRulesSeesEverything) {
   kep55::KEP_USUARIO = "luis";
   EXPECT_EQ(row("200", "9999", "X"), 1);

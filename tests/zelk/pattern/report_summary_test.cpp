@@ -9,6 +9,8 @@
 
 #include "rt/registry.h"
 #include "vord55/vord55.h"
+#include "zelk/globals.h"
+#include "zelk_test_support.h"
 
 namespace {
 
@@ -125,6 +127,72 @@ TEST(GroupingRule, TheSignNegatesOnlyTheValueAndAPercentageAboveZeroScalesBoth) 
     EXPECT_DOUBLE_EQ(zelk::apply_grouping_line(valor, c.horas), c.horas_after);
     EXPECT_DOUBLE_EQ(valor, c.valor_after);
   }
+}
+
+// The run's payroll reads each period as read_period does, whatever the order the rows ask for
+// them in, a missing period included; a period that could not be read is asked again.
+class RunPayrollTest : public zelktest::ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    for (const char* prd : {"01", "02", "03"})
+      add("CPR", {{"TIPO_NOM", "01"}, {"CLASE_NOM", "01"}, {"ANO", "2024"}, {"MES", "01"}, {"PERIODO", prd},
+                  {"DESCRIPCION", std::string("Quincena ") + prd}, {"F_INI", "2024-01-" + std::string(prd)}});
+    vord55::GLO_TIPO_NOM = "01";
+    vord55::GLO_CLASE_NOM = "01";
+    zelk::GLO_SINNOM = 0;
+    ASSERT_TRUE(vord55::Access_CPR.Open());
+  }
+  void TearDown() override {
+    vord55::Access_CPR.Close();
+    ModuleTest::TearDown();
+  }
+  // The buffer after a read: found, description, first day.
+  static std::string buffer(bool found) {
+    return std::to_string(found) + " " + vord55::CPR.DESCRIPCION.str() + " " + std::to_string(vord55::CPR.F_INI);
+  }
+};
+
+TEST_F(RunPayrollTest, PeriodsAreReadAsByTheMemoInAnyOrder) {
+  zelk::RunPayroll payroll;
+  rt::data::FetchMemo<vord55::CPR_Record> fast, plain;
+  const char* asked[] = {"01", "02", "09", "03", "01", "02", "09", "03", "02", "01", "03", "03", "09", "09", "01"};
+  for (const char* prd : asked) {
+    vord55::CPR.MENSAJE = "left over";
+    const std::string expected = buffer(zelk::read_period("2024", "01", prd, plain));
+    vord55::CPR.MENSAJE = "left over";
+    EXPECT_EQ(buffer(payroll.read_period(vord55::CPR, "2024", "01", prd, fast)), expected) << prd;
+    EXPECT_EQ(vord55::CPR.MENSAJE.str(), "") << prd;  // the whole buffer, cleared or read
+  }
+  EXPECT_TRUE(payroll.read_period(vord55::CPR, "2024", "01", "02", fast));
+  EXPECT_EQ(vord55::CPR.DESCRIPCION.str(), "Quincena 02");
+}
+
+TEST_F(RunPayrollTest, APeriodThatCouldNotBeReadIsAskedAgain) {
+  zelk::RunPayroll payroll;
+  rt::data::FetchMemo<vord55::CPR_Record> periods;
+  EXPECT_TRUE(payroll.read_period(vord55::CPR, "2024", "01", "01", periods));
+  ASSERT_TRUE(db->exec("ALTER TABLE CPR RENAME TO CPR_OLD").ok());
+  EXPECT_FALSE(payroll.read_period(vord55::CPR, "2024", "01", "02", periods));
+  ASSERT_TRUE(db->exec("ALTER TABLE CPR_OLD RENAME TO CPR").ok());
+  EXPECT_TRUE(payroll.read_period(vord55::CPR, "2024", "01", "02", periods));
+  EXPECT_EQ(vord55::CPR.DESCRIPCION.str(), "Quincena 02");
+  EXPECT_TRUE(payroll.read_period(vord55::CPR, "2024", "01", "01", periods));
+  EXPECT_EQ(vord55::CPR.DESCRIPCION.str(), "Quincena 01");
+}
+
+TEST_F(RunPayrollTest, OtherPayrollsAreThoseOfAnotherTypeOrClassUnlessEveryPayrollIsAsked) {
+  vord55::ACU.TIPO_NOM = "01";
+  vord55::ACU.CLASE_NOM = "02";
+  EXPECT_TRUE(zelk::RunPayroll().other(vord55::ACU));
+  EXPECT_EQ(zelk::RunPayroll().other(vord55::ACU), zelk::other_payroll());
+  vord55::ACU.CLASE_NOM = "01";
+  EXPECT_FALSE(zelk::RunPayroll().other(vord55::ACU));
+  vord55::ACU.CLASE_NOM = "02";
+  zelk::GLO_SINNOM = 1;
+  EXPECT_FALSE(zelk::RunPayroll().other(vord55::ACU));
+  EXPECT_EQ(zelk::RunPayroll().other(vord55::ACU), zelk::other_payroll());
+  zelk::GLO_SINNOM = 0;
 }
 
 }  // namespace

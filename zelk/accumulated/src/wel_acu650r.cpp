@@ -3,6 +3,7 @@
 // employees reads every row in print order.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kep55/kep55.h"
 #include "pasko/pasko.h"
@@ -35,6 +36,7 @@ class ACU650R final : public ConceptRangeReport {
   rt::data::FetchMemo<EMP_Record> employees;
   rt::data::FetchMemo<CPT_Record> concepts;
   rt::data::FetchMemo<CPR_Record> periods;
+  std::string name_;  // GLO:APENMB as the loop last set it
 
   std::string statement(const std::string& p) const {
     const std::string from = GLO_ANO_D.get().str() + GLO_MES_D.get().str() + GLO_PRD_D.get().str();
@@ -56,6 +58,14 @@ class ACU650R final : public ConceptRangeReport {
 
   void TakeRecord() override { ReportDataLoop(); }
 
+  // The thread's buffers the loop works on, each looked up once a run.
+  struct Buffers {
+    ACU_Record& acu = ACU;
+    EMP_Record& emp = EMP;
+    CPT_Record& cpt = CPT;
+    CPR_Record& cpr = CPR;
+  };
+
   void ReportDataLoop() {
     std::string p;
     if (rt::data::Status st = driver_pegar(p); !st) {
@@ -65,44 +75,60 @@ class ACU650R final : public ConceptRangeReport {
     if (!RunSql(Access_ACU, statement(p), {RefusalText::Table, true, "ACU", true})) return;
     employees.ForgetRow();
     concepts.ForgetRow();
+    const Buffers b;
+    RunPayroll payroll;
+    rt::data::FileManager& emp_file = Access_EMP;
+    rt::data::FileManager& cpt_file = Access_CPT;
+    // GLO:APENMB, the name of the row's employee, made again only when EMP holds another name.
+    std::optional<std::pair<std::string, std::string>> named;
     while (!Stopped() && NextRow(Access_ACU) == rt::data::Step::Row) {
       if (!ProgressYield()) return;
-      if (other_payroll()) continue;
-      if (in_kind.excludes(ACU.CONCEPTO.view())) continue;
-      employees.FetchForRow(Access_EMP, EMP_EMPLLAVE, ACU.EMPLEADO.str(), [] { EMP.EMPLEADO = ACU.EMPLEADO.view(); });
-      concepts.FetchForRow(Access_CPT, CPT_CPTLLAVE, ACU.CONCEPTO.str(), [] { CPT.CONCEPTO = ACU.CONCEPTO.view(); });
-      GLO_APENMB = EMP.APELLIDO.clip() + " " + EMP.NOMBRE.clip();
+      if (payroll.other(b.acu)) continue;
+      if (in_kind.excludes(b.acu.CONCEPTO.view())) continue;
+      employees.FetchForRow(emp_file, EMP_EMPLLAVE, b.acu.EMPLEADO.str(),
+                            [&b] { b.emp.EMPLEADO = b.acu.EMPLEADO.view(); });
+      concepts.FetchForRow(cpt_file, CPT_CPTLLAVE, b.acu.CONCEPTO.str(),
+                           [&b] { b.cpt.CONCEPTO = b.acu.CONCEPTO.view(); });
+      if (!named || named->first != b.emp.APELLIDO.str() || named->second != b.emp.NOMBRE.str()) {
+        GLO_APENMB = b.emp.APELLIDO.clip() + " " + b.emp.NOMBRE.clip();
+        name_ = GLO_APENMB.get().str();
+        named.emplace(b.emp.APELLIDO.str(), b.emp.NOMBRE.str());
+      }
       // Rows the user may not see are left out, as in the other concept-range reports.
-      if (!row_visible(ACU.EMPLEADO.view(), ACU.CONCEPTO.view(), 0)) continue;
-      GLO_ACUMULADO = acu_row_text();
-      ShowProgress(GLO_ACUMULADO.get().view());
-      if (!RowStep()) return;
+      if (!row_visible(b.acu.EMPLEADO.view(), b.acu.CONCEPTO.view(), 0)) continue;
+      std::string progress = acu_row_text();
+      GLO_ACUMULADO = progress;
+      ShowProgress(progress);
+      if (!RowStep(b, payroll)) return;
     }
   }
 
-  bool RowStep() {
-    read_period(ACU.ANO.view(), ACU.MES.view(), ACU.PERIODO.view(), periods);
-    split_value(CPT.TIPO.view(), ACU.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
+  bool RowStep(const Buffers& b, RunPayroll& payroll) {
+    const ACU_Record& acu = b.acu;
+    const CPR_Record& cpr = b.cpr;
+    payroll.read_period(b.cpr, acu.ANO.view(), acu.MES.view(), acu.PERIODO.view(), periods);
+    split_value(b.cpt.TIPO.view(), acu.VALOR, LOC_DEVENGA, LOC_DEDUCE, LOC_NETO);
     if (!Print("?DETAIL1")) return false;
-    AddExportRow();
-    ASC4().record().clear();
+    AddExportRow(b);
     if (WritesLineFile()) {
       Line()
-          .text(ACU.CONCEPTO.view())
-          .text(CPT.DESCRIPCION.view())
-          .text(ACU.EMPLEADO.view())
-          .text(GLO_APENMB.get().view())
-          .text(ACU.ANO.view())
-          .text(ACU.MES.view())
-          .text(ACU.PERIODO.view())
-          .text(CPR.DESCRIPCION.view())
-          .date(CPR.F_INI)
-          .date(CPR.F_FIN)
-          .plain(ACU.HORAS)
+          .text(acu.CONCEPTO.view())
+          .text(b.cpt.DESCRIPCION.view())
+          .text(acu.EMPLEADO.view())
+          .text(name_)
+          .text(acu.ANO.view())
+          .text(acu.MES.view())
+          .text(acu.PERIODO.view())
+          .text(cpr.DESCRIPCION.view())
+          .date(cpr.F_INI)
+          .date(cpr.F_FIN)
+          .plain(acu.HORAS)
           .plain(LOC_DEVENGA.to_real())
           .plain(LOC_DEDUCE.to_real())
           .plain(LOC_NETO.to_real());
       AddLine();
+    } else {
+      ASC4().record().clear();
     }
     return true;
   }
@@ -118,19 +144,19 @@ class ACU650R final : public ConceptRangeReport {
     Export().FillExportColumns(columns, "ReporteConcepto Empleado Detallado");
   }
 
-  void AddExportRow() {
+  void AddExportRow(const Buffers& b) {
     Export().AddExportRow(ExportQueues::Row()
-                              .text(ACU.CONCEPTO.view())
-                              .text(CPT.DESCRIPCION.view())
-                              .text(ACU.EMPLEADO.view())
-                              .text(GLO_APENMB.get().view())
-                              .text(ACU.ANO.view())
-                              .text(CPR.MES.view())
-                              .text(CPR.PERIODO.view())
-                              .text(CPR.DESCRIPCION.view())
-                              .date(CPR.F_INI)
-                              .date(CPR.F_FIN)
-                              .number(ACU.HORAS)
+                              .text(b.acu.CONCEPTO.view())
+                              .text(b.cpt.DESCRIPCION.view())
+                              .text(b.acu.EMPLEADO.view())
+                              .text(name_)
+                              .text(b.acu.ANO.view())
+                              .text(b.cpr.MES.view())
+                              .text(b.cpr.PERIODO.view())
+                              .text(b.cpr.DESCRIPCION.view())
+                              .date(b.cpr.F_INI)
+                              .date(b.cpr.F_FIN)
+                              .number(b.acu.HORAS)
                               .number(LOC_DEVENGA)
                               .number(LOC_DEDUCE)
                               .number(LOC_NETO));

@@ -201,14 +201,19 @@ bool StandardReport::RunSql(rt::data::File& file, std::string_view statement, co
 }
 
 namespace {
-// The statement for the row `walk` finds next, started ahead on `file`.
+// Driver rows whose statements are started ahead: the first steps of a few long ones are then
+// done while shorter ones before them print.
+constexpr std::size_t kStatementsAhead = 2;
+
+// The statements for the rows `walk` finds next, started ahead on `file`.
 template <class Walk>
 void start_ahead(Walk* walk, rt::data::File& file, const std::function<std::string()>& statement) {
   rt::data::Status st;
   auto conn = rt::data::thread_connection(st);
   if (!conn || !conn->prefetches() || !walk) return;
-  std::string next;
-  if (walk->look_ahead([&] { next = statement(); })) file.set_sql_ahead(rt::clip(next));
+  std::vector<std::string> next;
+  walk->look_ahead(kStatementsAhead, [&] { next.emplace_back(rt::clip(statement())); });
+  file.set_sql_ahead(next);
 }
 }  // namespace
 

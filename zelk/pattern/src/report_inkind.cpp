@@ -6,6 +6,7 @@ namespace zelk {
 
 void InKindRule::read(rt::BYTE flag) {
   variables_.clear();
+  last_concept_.reset();
   set(pasko::LEERVSV("Zelk:CtrolEspecie", flag, "Control de especie en reportes de acumulados", "Alfanumerica",
                      "N"));
 }
@@ -17,7 +18,15 @@ void InKindRule::set(std::string_view setting) {
 
 bool InKindRule::excludes(std::string_view concept_code) const {
   if (!active()) return false;
-  return !rt::clip(rt::cut(variables_.get(concept_code, "Especie"), 4)).empty();
+  if (last_concept_ == concept_code) return last_excluded_;
+  const bool excluded = !rt::clip(rt::cut(variables_.get(concept_code, "Especie"), 4)).empty();
+  if (variables_.settled(concept_code, "Especie")) {
+    last_concept_.emplace(concept_code);
+    last_excluded_ = excluded;
+  } else {
+    last_concept_.reset();
+  }
+  return excluded;
 }
 
 }  // namespace zelk

@@ -1,5 +1,7 @@
 #include "zelk/report_summary.h"
 
+#include <algorithm>
+
 #include "kep55/kep55.h"
 #include "pasko/pasko.h"
 #include "rt/picture.h"
@@ -39,14 +41,34 @@ void set_key(Text& field, std::string_view value) {
   if (field.view() != value) field = value;
 }
 
+// The calendar's key text of a payroll global.
+std::string payroll_key(const rt::Global<rt::CString<5>>& global, PayrollKey payroll) {
+  return payroll == PayrollKey::Upper ? rt::upper(global.get().clip()) : global.get().clip();
+}
+
 // The period's key in CPR's buffer; the rest of the buffer as it was.
+void period_key(CPR_Record& cpr, std::string_view tipo, std::string_view clase, std::string_view ano,
+                std::string_view mes, std::string_view prd) {
+  set_key(cpr.TIPO_NOM, tipo);
+  set_key(cpr.CLASE_NOM, clase);
+  set_key(cpr.ANO, ano);
+  set_key(cpr.MES, mes);
+  set_key(cpr.PERIODO, prd);
+}
+
 void period_key(std::string_view ano, std::string_view mes, std::string_view prd, PayrollKey payroll) {
-  const bool upper = payroll == PayrollKey::Upper;
-  set_key(CPR.TIPO_NOM, upper ? rt::upper(GLO_TIPO_NOM.get().clip()) : GLO_TIPO_NOM.get().clip());
-  set_key(CPR.CLASE_NOM, upper ? rt::upper(GLO_CLASE_NOM.get().clip()) : GLO_CLASE_NOM.get().clip());
-  set_key(CPR.ANO, ano);
-  set_key(CPR.MES, mes);
-  set_key(CPR.PERIODO, prd);
+  period_key(CPR, payroll_key(GLO_TIPO_NOM, payroll), payroll_key(GLO_CLASE_NOM, payroll), ano, mes, prd);
+}
+
+bool memo_period(rt::data::FetchMemo<CPR_Record>& periods) {
+  // Not cleared first: a hit copies the whole record, a miss reads it whole or clears it.
+  if (periods.Fetch(Access_CPR, CPR_CPRLLAVE)) return true;
+  Access_CPR.clear();
+  return false;
+}
+
+bool differs(const ACU_Record& acu, const std::string& tipo, const std::string& clase) {
+  return !(acu.TIPO_NOM.str() == tipo && acu.CLASE_NOM.str() == clase);
 }
 }  // namespace
 
@@ -60,11 +82,8 @@ bool read_period(std::string_view ano, std::string_view mes, std::string_view pr
 
 bool read_period(std::string_view ano, std::string_view mes, std::string_view prd,
                  rt::data::FetchMemo<CPR_Record>& periods, PayrollKey payroll) {
-  // Not cleared first: a hit copies the whole record, a miss reads it whole or clears it.
   period_key(ano, mes, prd, payroll);
-  if (periods.Fetch(Access_CPR, CPR_CPRLLAVE)) return true;
-  Access_CPR.clear();
-  return false;
+  return memo_period(periods);
 }
 
 std::string period_range_text(PayrollKey payroll) {
@@ -130,8 +149,45 @@ std::string EmployeeDisplayName(std::string_view apellido, std::string_view nomb
 }
 
 bool other_payroll() {
-  return GLO_SINNOM.get() == 0 && !(ACU.TIPO_NOM.str() == GLO_TIPO_NOM.get().str() &&
-                                    ACU.CLASE_NOM.str() == GLO_CLASE_NOM.get().str());
+  return GLO_SINNOM.get() == 0 && differs(ACU, GLO_TIPO_NOM.get().str(), GLO_CLASE_NOM.get().str());
+}
+
+RunPayroll::RunPayroll(PayrollKey key)
+    : every_payroll_(GLO_SINNOM.get() != 0),
+      tipo_(GLO_TIPO_NOM.get().str()),
+      clase_(GLO_CLASE_NOM.get().str()),
+      key_tipo_(payroll_key(GLO_TIPO_NOM, key)),
+      key_clase_(payroll_key(GLO_CLASE_NOM, key)) {}
+
+bool RunPayroll::other(const ACU_Record& acu) const {
+  return !every_payroll_ && differs(acu, tipo_, clase_);
+}
+
+bool RunPayroll::read_period(CPR_Record& cpr, std::string_view ano, std::string_view mes, std::string_view prd,
+                             rt::data::FetchMemo<CPR_Record>& periods) {
+  const auto is = [&](const Period& p) { return p.ano == ano && p.mes == mes && p.prd == prd; };
+  std::size_t at = last_ + 1;
+  if (at >= periods_.size() || !is(periods_[at]))
+    at = static_cast<std::size_t>(std::find_if(periods_.begin(), periods_.end(), is) - periods_.begin());
+  if (at < periods_.size()) {
+    last_ = at;
+    if (!periods_[at].found) {
+      Access_CPR.clear();
+      return false;
+    }
+    cpr = periods_[at].record;
+    return true;
+  }
+  // As memo_period, keeping a settled answer.
+  period_key(cpr, key_tipo_, key_clase_, ano, mes, prd);
+  const rt::data::Status st = periods.Fetch(Access_CPR, CPR_CPRLLAVE);
+  if (!st.ok()) Access_CPR.clear();
+  constexpr std::size_t kMostPeriods = 4096;
+  if (rt::data::settled(st) && periods_.size() < kMostPeriods) {
+    periods_.push_back({std::string(ano), std::string(mes), std::string(prd), st.ok(), cpr});
+    last_ = periods_.size() - 1;
+  }
+  return st.ok();
 }
 
 bool row_visible(std::string_view employee, std::string_view concept_code, int mode,

@@ -42,9 +42,13 @@ std::string VARCPTGEN(std::string_view concept_code, std::string_view relation, 
 class ConceptVariables {
  public:
   const std::string& get(std::string_view concept_code, std::string_view variable);
+  // Whether get() has this question's answer for the rest of the run (not after a failure,
+  // which is asked again).
+  bool settled(std::string_view concept_code, std::string_view variable) const;
   void clear();
 
  private:
+  static std::string question(std::string_view concept_code, std::string_view variable);
   std::unordered_map<std::string, const std::string*> asked_;  // as asked -> the answer
   std::unordered_map<std::string, std::string> answers_;       // clipped, upper-cased -> CVR:DATO
 };

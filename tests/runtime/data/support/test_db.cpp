@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "rt/data/connection.h"
@@ -38,6 +39,12 @@ void make(const std::string& path) {
       "('P03','2023','12',50),('P03','2024','01',60);");
   ASSERT_TRUE(st.ok()) << st.message();
   ASSERT_TRUE(rt::data::configure(rt::data::Kind::SQLite, path).ok());
+}
+
+std::vector<std::string> slice(const std::vector<std::string>& rows, std::size_t at, std::size_t count) {
+  const std::size_t from = std::min(at, rows.size());
+  const std::size_t to = std::min(rows.size(), from + count);
+  return {rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(to)};
 }
 
 }  // namespace testdb

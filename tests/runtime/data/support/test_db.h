@@ -1,7 +1,9 @@
 // A small database of two tables for the data layer's tests: PER (people) and PAG (payments).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "rt/data/backend.h"
 #include "rt/data/table.h"
@@ -34,6 +36,8 @@ struct PAG_Record {
 
 // A fresh folder under the test temp dir.
 std::string temp_dir();
+// The rows from `at` on, at most `count` of them.
+std::vector<std::string> slice(const std::vector<std::string>& rows, std::size_t at, std::size_t count);
 // Makes `path` with PER and PAG and a few rows, and configures the data layer to it.
 void make(const std::string& path);
 

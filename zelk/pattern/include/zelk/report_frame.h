@@ -169,13 +169,14 @@ class StandardReport {
   bool ProgressYield(int threshold = 200);
   // The statement set on the file; a refusal is the stop box (going on: false, no rows).
   bool RunSql(rt::data::File& file, std::string_view statement, const SqlOptions& opt = {});
-  // The statement the report's loop will set on `file` (RunSql) for the driver's next record,
-  // started while this one prints: `statement` is called with that record in the driver's files'
-  // buffers, which hold the current one again afterwards. Nothing when no record follows or the
-  // database cannot; the rows and errors RunSql gives stay the same either way.
+  // The statements the report's loop will set on `file` (RunSql) for the driver's next records
+  // (a few), started while this one prints: `statement` is called with each of those records in
+  // the driver's files' buffers, which hold the current one again afterwards. Nothing when no
+  // record follows or the database cannot; the rows and errors RunSql gives stay the same either
+  // way.
   void SqlAhead(rt::data::File& file, const std::function<std::string()>& statement);
   // The same for a loop over the rows of a statement set on `rows` (the driver read by NextRow):
-  // `statement` is called with its next row in the buffer.
+  // `statement` is called with each of its next rows in the buffer.
   void SqlAhead(rt::data::File& rows, rt::data::File& file, const std::function<std::string()>& statement);
   rt::data::TextFile& ASC4();
   // The record of ASC4 cleared and a builder over it, for the report's LineFile line;

@@ -4,6 +4,7 @@
 // per run (read() starts a run).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class InKindRule {
   rt::CString<5> setting_;
   bool active_ = false;
   mutable pasko::ConceptVariables variables_;
+  // The last concept asked whose answer holds for the run, and that answer: rows come by concept.
+  mutable std::optional<std::string> last_concept_;
+  mutable bool last_excluded_ = false;
 };
 
 }  // namespace zelk

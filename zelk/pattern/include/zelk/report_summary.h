@@ -70,6 +70,32 @@ std::string EmployeeDisplayName(std::string_view apellido, std::string_view nomb
 // GLO:SINNOM 0 and the row of another payroll type or class.
 bool other_payroll();
 
+// The chosen payroll as a row loop asks for it: GLO:SINNOM, GLO:TIPO_NOM and GLO:CLASE_NOM read
+// once, for a loop that sets none of them, and the calendar's key made from them once.
+class RunPayroll {
+ public:
+  explicit RunPayroll(PayrollKey key = PayrollKey::Upper);
+  // other_payroll() for the row `acu`.
+  bool other(const vord55::ACU_Record& acu) const;
+  // read_period(ano, mes, prd, periods, key) into `cpr`, CPR's buffer. Rows take the periods in
+  // the same order for one employee after another: the period that followed last time is
+  // looked at first, before the memo.
+  bool read_period(vord55::CPR_Record& cpr, std::string_view ano, std::string_view mes, std::string_view prd,
+                   rt::data::FetchMemo<vord55::CPR_Record>& periods);
+
+ private:
+  struct Period {
+    std::string ano, mes, prd;
+    bool found;
+    vord55::CPR_Record record;
+  };
+  bool every_payroll_;
+  std::string tipo_, clase_;          // as stored
+  std::string key_tipo_, key_clase_;  // as the calendar is keyed
+  std::vector<Period> periods_;       // the answers settled so far, in the order first asked
+  std::size_t last_ = 0;              // the one given last
+};
+
 // KEP:SELFSV cleared, its employee and concept slots set (and its cost-centre slot, 19, when the
 // report gives one), then O_VERSELFSV(0, mode): false when the user may not see the row.
 bool row_visible(std::string_view employee, std::string_view concept_code, int mode,

@@ -83,8 +83,9 @@ class Connection {
   // when this engine or this statement cannot (the caller then prepares it as usual).
   virtual std::unique_ptr<Cursor> prepare_read_ahead(std::string_view sql, Status& st);
   // Starts a read-only statement and its first step on a worker thread, on another connection
-  // that sees what this one sees, where this engine can; nullptr where it cannot. At most one at a
-  // time: a later one, and any write or transaction on this connection, gives it up first.
+  // that sees what this one sees, where this engine can; nullptr where it cannot, or when every
+  // connection it may use is taken. Several may run at once; any write or transaction on this
+  // connection gives them all up first.
   virtual std::unique_ptr<Prefetch> prefetch(std::string_view sql);
   // Whether prefetch can start statements on this connection at all.
   virtual bool prefetches() const { return false; }

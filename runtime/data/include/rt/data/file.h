@@ -2,7 +2,9 @@
 // set + next in key order), and SQL statements whose rows fill the buffer by column position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,12 +57,20 @@ class File {
   // set_sql of that very text finds its first step taken: the same rows and errors as without.
   // Anything else set next, a walk's reset or the file's end gives it up.
   void set_sql_ahead(std::string_view statement);
+  // The statements most likely set next, in their order, as many started ahead as the database
+  // has room for (one already started for the same text goes on). set_sql of one of them gives up
+  // those before it and keeps those after; any other statement gives up all of them, as do a
+  // walk's reset and the file's end.
+  void set_sql_ahead(const std::vector<std::string>& statements);
   // The next row of the walk or statement into the buffer. End: nothing changed.
   Step next();
   // The walk's or statement's row after the current one, read ahead: `use` is called with it in
   // the buffer, which holds the current row again afterwards. False, without a call, when no row
   // follows (or it cannot be read). next() then gives that row, or what ended the walk.
   bool look_ahead(const std::function<void()>& use);
+  // The same for up to `rows` rows after the current one, `use` called with each in turn; the
+  // number of them that followed.
+  std::size_t look_ahead(std::size_t rows, const std::function<void()>& use);
   // Ends the walk or statement (and gives up a statement started ahead).
   void reset_walk();
   bool walking() const { return cursor_ != nullptr; }
@@ -94,11 +104,16 @@ class File {
   std::unique_ptr<Cursor> cursor_;         // the walk or statement in progress (ends first)
   bool pending_ = false;                   // the statement's first step is done, its row not yet read
   bool ended_ = false;
-  std::optional<Step> held_;          // the step look_ahead took, not yet given by next()
-  RecordImage kept_row_, next_row_;  // the current row and the one read ahead
+  std::deque<RecordImage> held_rows_;                 // rows look_ahead read, not yet given by next()
+  std::optional<Step> held_end_;                      // and the step after them that gave no row
+  RecordImage kept_row_;                              // the current row while look_ahead shows others
   std::vector<std::unique_ptr<Cursor>> fetch_cache_;  // per key, by key position
   std::unique_ptr<Cursor> insert_cache_;
-  std::unique_ptr<Prefetch> ahead_;  // set_sql_ahead's statement, on conn_
+  struct Ahead {
+    std::string sql;
+    std::unique_ptr<Prefetch> started;
+  };
+  std::vector<Ahead> ahead_;  // set_sql_ahead's statements, in their order, on conn_
   Status status_;
 };
 

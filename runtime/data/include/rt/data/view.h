@@ -2,6 +2,8 @@
 // an order text, limited by ranges and a filter text. The whole selection is one statement.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +54,9 @@ class View {
   // hold the current row again afterwards. False, without a call, when no row follows (or it
   // cannot be read). next() then gives that row, or what ended the walk, as it would have.
   bool look_ahead(const std::function<void()>& use);
+  // The same for up to `rows` rows after the current one, `use` called with each in turn; the
+  // number of them that followed.
+  std::size_t look_ahead(std::size_t rows, const std::function<void()>& use);
   void close();
   bool is_open() const { return cursor_ != nullptr || ended_; }
   // The statement of the last open (for messages and tests).
@@ -88,8 +93,9 @@ class View {
   std::shared_ptr<Connection> conn_;
   std::unique_ptr<Cursor> cursor_;
   bool ended_ = false;
-  std::optional<Step> held_;  // the step look_ahead took, not yet given by next()
-  std::vector<RecordImage> current_, ahead_;
+  std::deque<std::vector<RecordImage>> held_rows_;  // rows look_ahead read, not yet given by next()
+  std::optional<Step> held_end_;                    // and the step after them that gave no row
+  std::vector<RecordImage> current_;
   std::string sql_;
   Status status_;
 };
