@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <unordered_map>
 
 #include "rt/whole_file.h"
+#include "wmf_format.h"
 
 namespace rt::report {
 
@@ -165,6 +167,36 @@ class PageStore {
     return true;
   }
 
+  void copy_to(std::shared_ptr<StoredPageCopies> copies) {
+    std::lock_guard lock(mutex_);
+    copies_ = std::move(copies);
+  }
+
+  // Writes page n's page-count texts, as the store holds them, at their places in `to`.
+  bool renumber(std::size_t n, const std::string& name, int to, Status& status) const {
+    std::shared_lock open(files_open_);
+    Page p;
+    int fd = -1;
+    if (!find(n, p, fd, status)) return false;
+    if (fd < 0) return true;
+    char text[wmf::kPageCountLength];
+    for (std::size_t off : p.page_counts) {
+      if (off >= p.size) continue;
+      const std::size_t len = std::min(sizeof text, p.size - off);
+      if (::pread(fd, text, len, p.at + static_cast<off_t>(off)) != static_cast<ssize_t>(len)) {
+        status = Status::error(Fault::Io,
+                               "No se puede leer el archivo de página " + name + ": " + errno_text(errno));
+        break;
+      }
+      if (::pwrite(to, text, len, static_cast<off_t>(off)) != static_cast<ssize_t>(len)) {
+        status = Status::error(
+            Fault::Io, "No se puede numerar la copia de la página " + name + ": " + errno_text(errno));
+        break;
+      }
+    }
+    return true;
+  }
+
   // Drops every page; the store is made again at the next one. A failure stays told.
   void clear() {
     std::unique_lock open(files_open_);
@@ -263,6 +295,14 @@ class PageStore {
       if (s) {
         pages_.push_back(Page{seg, end, job.bytes.size(), std::move(job.page_counts)});
         segments_[seg].end += static_cast<off_t>(job.bytes.size());
+        // Told while the page is still queued, so that whoever waits for the queue finds its
+        // copy made too.
+        if (std::shared_ptr<StoredPageCopies> copies = copies_) {
+          const std::size_t n = pages_.size();
+          lock.unlock();
+          copies->stored(n, job.name, job.bytes);
+          lock.lock();
+        }
         return s;
       }
       // The file reached its size limit: the page goes whole into a new one.
@@ -321,6 +361,7 @@ class PageStore {
   Status failure_;
   bool stopping_ = false;
   std::thread writer_;
+  std::shared_ptr<StoredPageCopies> copies_;
 };
 
 namespace {
@@ -463,6 +504,10 @@ Status PageSet::store(std::span<const std::uint8_t> bytes, std::vector<std::size
   return Status::success();
 }
 
+void PageSet::copy_stored_pages(std::shared_ptr<StoredPageCopies> copies) {
+  if (store_) store_->copy_to(std::move(copies));
+}
+
 Status PageSet::flush() {
   if (!store_) return Status::success();
   Status s = store_->flush();
@@ -518,6 +563,12 @@ bool stamp_stored_page(const std::string& name, std::string_view text, Status& s
   std::size_t n = 0;
   auto store = find_store(name, n);
   return store && store->stamp(n, name, text, status, stamped);
+}
+
+bool renumber_copy(const std::string& name, int fd, Status& status) {
+  std::size_t n = 0;
+  auto store = find_store(name, n);
+  return store && store->renumber(n, name, fd, status);
 }
 
 bool copy_stored_page(const std::string& name, const std::string& to, std::string& why) {

@@ -394,6 +394,9 @@ int Report::page_count() const {
 const PageSet& Report::pages() const {
   return impl_->pages;
 }
+void Report::copy_stored_pages(std::shared_ptr<StoredPageCopies> copies) {
+  impl_->pages.copy_stored_pages(std::move(copies));
+}
 PageSet Report::take_pages() {
   return std::move(impl_->pages);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "kep55/kep55.h"
 #include "rt/paths.h"
@@ -150,6 +151,7 @@ namespace {
 struct Paths {
   std::mutex m;
   std::vector<std::string> written;
+  std::unordered_set<std::string> written_set;  // the same names, to find one at once
   std::vector<OutputRecord> outputs;
   std::function<void(const std::string&, std::size_t)> listener;
   std::filesystem::path settings, documents;
@@ -185,7 +187,7 @@ void record_output(OutputState state, const std::string& what, const std::string
   {
     std::lock_guard lock(p.m);
     if ((state == OutputState::Written || state == OutputState::Incomplete) &&
-        std::find(p.written.begin(), p.written.end(), shown) == p.written.end()) {
+        p.written_set.insert(shown).second) {
       index = p.written.size();
       p.written.push_back(shown);
       tell = p.listener;

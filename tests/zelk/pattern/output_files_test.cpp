@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -296,20 +298,35 @@ TEST_F(OutputFilesTest, APageThatCannotBeCopiedLeavesNoListThatNamesIt) {
   EXPECT_EQ(boxes_containing("correo"), 0);
 }
 
-// Many pages, as a long run makes: most in the run's page store, a few files of other programs
-// and empty pages among them. The images are numbered in page order without gaps.
-class ManyPagesTest : public OutputFilesTest {
+// Many pages, as a long run makes: most in the run's page store, some with a page-count text,
+// a few files of other programs and empty pages among them. The images are numbered in page
+// order without gaps, whether they are written at the end or while the report runs.
+class ManyPages : public OutputFilesTest {
  protected:
   void SetUp() override {
     OutputFilesTest::SetUp();
     ASSERT_TRUE(rt::report::PageSet::create(dir->path().string(), set));
+    std::filesystem::create_directories(dir->file("out"));
+    kep55::KEP_DESTINO = "MetaFile";
+    kep55::KEP_TMPFILE = dir->file("out/B");
+  }
+  // Stores the pages; `ahead`: their images are written as they are stored.
+  void fill(bool ahead) {
+    if (ahead) set.copy_stored_pages(images.start());
     auto disk = pages({"", "otra página del disco", "la última del disco"});
+    std::vector<std::pair<std::size_t, std::size_t>> numbered;  // (want, queue) places
     for (int i = 1; i <= 300; ++i) {
-      const std::string bytes = i % 97 == 0 ? std::string() : "página " + std::to_string(i) + std::string(i % 13 * 50, 'x');
-      ASSERT_TRUE(set.store(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {},
+      std::string bytes = i % 97 == 0 ? std::string() : "página " + std::to_string(i) + std::string(i % 13 * 50, 'x');
+      std::vector<std::size_t> places;
+      if (i % 10 == 1) {
+        places.push_back(bytes.size());
+        bytes += "Pagina xxxxx de xxxxx";
+      }
+      ASSERT_TRUE(set.store(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), places,
                             rt::report::default_page_files()));
       files.push_back(set.files().back());
       if (!bytes.empty()) want.push_back(bytes);
+      if (!places.empty()) numbered.emplace_back(want.size() - 1, files.size());
       if (i == 150) {  // pages of another program in the middle
         files.insert(files.end(), disk.begin(), disk.begin() + 2);
         want.push_back("otra página del disco");
@@ -317,9 +334,20 @@ class ManyPagesTest : public OutputFilesTest {
     }
     files.push_back(disk[2]);
     want.push_back("la última del disco");
-    std::filesystem::create_directories(dir->file("out"));
-    kep55::KEP_DESTINO = "MetaFile";
-    kep55::KEP_TMPFILE = dir->file("out/B");
+    ASSERT_TRUE(set.flush());
+    char text[32];
+    for (auto [w, page] : numbered) {
+      std::snprintf(text, sizeof text, "Pagina %5zu de %5zu", page, files.size());
+      want[w].replace(want[w].size() - 21, 21, text);
+    }
+  }
+  // Waits (a while at most) for the image written behind the report's back.
+  bool appears(int k) const {
+    for (int tries = 0; tries < 3000; ++tries) {
+      if (std::filesystem::exists(zelk::page_image_name(k))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
   std::vector<std::string> left() const {
     std::vector<std::string> names;
@@ -329,15 +357,22 @@ class ManyPagesTest : public OutputFilesTest {
     return names;
   }
   rt::report::PageSet set;
+  zelk::ImagesAhead images;
   std::vector<std::string> files;  // the preview's queue
-  std::vector<std::string> want;   // the images' bytes, in order
+  std::vector<std::string> want;   // the images' bytes, numbered, in order
 };
 
-TEST_F(ManyPagesTest, EveryImageIsItsPageInPageOrderAndTheListNamesThemAll) {
+class ManyPagesTest : public ManyPages, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ManyPagesTest, EveryImageIsItsPageInPageOrderAndTheListNamesThemAll) {
+  fill(GetParam());
   auto names = queue(files);
   zelk::OutputFaults faults;
-  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults, &images);
   ASSERT_EQ(out.copied, static_cast<int>(want.size()));
+  // Written ahead, in this test's queue: the stored pages up to the other program's, whose image
+  // takes a number the store's pages after it did not know.
+  EXPECT_EQ(out.ahead, GetParam() ? 149 : 0);
   EXPECT_TRUE(out.list_written);
   EXPECT_FALSE(faults.told());
   std::string list = geometry + "\n";
@@ -357,14 +392,18 @@ TEST_F(ManyPagesTest, EveryImageIsItsPageInPageOrderAndTheListNamesThemAll) {
 
 // Two images cannot be written (a folder in the way of each): the first in page order is told,
 // and no image and no list are left, whatever order the copies ran in.
-TEST_F(ManyPagesTest, AnImageThatCannotBeWrittenInTheMiddleLeavesNothing) {
+TEST_P(ManyPagesTest, AnImageThatCannotBeWrittenInTheMiddleLeavesNothing) {
   std::filesystem::create_directories(dir->file("out/B123.wmf"));
   std::filesystem::create_directories(dir->file("out/B260.wmf"));
   spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
+  fill(GetParam());
+  if (GetParam()) {
+    EXPECT_TRUE(appears(122));
+  }
   auto names = queue(files);
   zelk::OutputFaults faults("wel:acu610r");
   const std::size_t before = kep55::run_outputs().size();
-  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults);
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults, &images);
   EXPECT_EQ(out.copied, 0);
   EXPECT_FALSE(out.list_written);
   EXPECT_EQ(left(), (std::vector<std::string>{"B123.wmf", "B260.wmf"}));
@@ -376,6 +415,76 @@ TEST_F(ManyPagesTest, AnImageThatCannotBeWrittenInTheMiddleLeavesNothing) {
   EXPECT_EQ(outputs[before + 1].what, dir->file("out/B.wsy"));
   EXPECT_EQ(boxes_containing("B123.wmf"), 1);
   EXPECT_EQ(boxes_containing("B260.wmf"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ManyPagesTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "WrittenWhileTheReportRuns" : "WrittenAtTheEnd"; });
+
+using ImagesAheadTest = ManyPages;
+
+// An image written ahead that is no longer the file written (removed, or another file put under
+// its name) is copied again; one that is still the same file is only numbered.
+TEST_F(ImagesAheadTest, AnImageChangedSinceItWasWrittenIsCopiedAgain) {
+  fill(true);
+  ASSERT_TRUE(appears(11));
+  std::filesystem::remove(dir->file("out/B005.wmf"));
+  std::filesystem::remove(dir->file("out/B011.wmf"));
+  spit(dir->file("out/B011.wmf"), "otro programa");
+  auto names = queue(files);
+  zelk::OutputFaults faults;
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults, &images);
+  ASSERT_TRUE(out.list_written);
+  for (int k : {1, 5, 11, 12})
+    EXPECT_EQ(slurp(zelk::page_image_name(k)), want[static_cast<std::size_t>(k - 1)]) << k;
+  EXPECT_EQ(left().size(), want.size() + 1);
+}
+
+// The delivery fails at an image written ahead (a folder put in its place since): the images
+// written ahead after it, never reached, go too.
+TEST_F(ImagesAheadTest, AFailureAtTheEndLeavesNoImageWrittenAhead) {
+  fill(true);
+  ASSERT_TRUE(appears(280));
+  std::filesystem::remove(dir->file("out/B200.wmf"));
+  std::filesystem::create_directories(dir->file("out/B200.wmf"));
+  auto names = queue(files);
+  zelk::OutputFaults faults("wel:acu610r");
+  zelk::DeliveryOutcome out = zelk::DeliverPages(names, asc4, geometry, faults, &images);
+  EXPECT_EQ(out.copied, 0);
+  EXPECT_FALSE(out.list_written);
+  EXPECT_EQ(left(), std::vector<std::string>{"B200.wmf"});
+  EXPECT_EQ(boxes_containing("B200.wmf"), 1);
+}
+
+// A run that never delivers (its images not taken, or a destination that makes none) leaves no
+// image written ahead, and none is written after.
+TEST_F(ImagesAheadTest, ImagesNotDeliveredAreRemoved) {
+  spit(dir->file("out/B.wsy"), geometry + "\nB001.wmf\n");  // left by an earlier run
+  fill(true);
+  ASSERT_TRUE(appears(static_cast<int>(want.size()) - 2));
+  ASSERT_EQ(left().size(), want.size() - 2);  // the disk's pages wait for the end; the old list is gone
+  EXPECT_NE(images.start(), nullptr);          // a new run: the last one's images go
+  EXPECT_TRUE(left().empty());
+  const std::string more = "una página más";
+  ASSERT_TRUE(set.store(std::span(reinterpret_cast<const std::uint8_t*>(more.data()), more.size()), {},
+                        rt::report::default_page_files()));
+  ASSERT_TRUE(set.flush());
+  EXPECT_TRUE(left().empty());  // the old run's set tells no one any more
+  kep55::KEP_DESTINO = "Archivo";
+  EXPECT_EQ(images.start(), nullptr);
+  {
+    rt::report::PageSet other;
+    ASSERT_TRUE(rt::report::PageSet::create(dir->path().string(), other));
+    zelk::ImagesAhead run;
+    kep55::KEP_DESTINO = "Email";
+    other.copy_stored_pages(run.start());
+    ASSERT_TRUE(other.store(std::span(reinterpret_cast<const std::uint8_t*>(more.data()), more.size()), {},
+                            rt::report::default_page_files()));
+    ASSERT_TRUE(other.flush());
+    ASSERT_TRUE(appears(1));
+    EXPECT_EQ(left(), std::vector<std::string>{"B001.wmf"});
+  }
+  EXPECT_TRUE(left().empty());
+  kep55::KEP_DESTINO = "MetaFile";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -261,8 +262,16 @@ TEST_F(OnePassTest, PagesMadeBeforeCancelAreStillNumberedCopiedAndListed) {
     char name[32];
     std::snprintf(name, sizeof name, "%03d.wmf", static_cast<int>(k % 1000));
     EXPECT_EQ(list[k], base() + name);
-    EXPECT_TRUE(fs::exists(list[k]));
+    // Image k is page k.
+    rt::report::WmfPage page;
+    ASSERT_TRUE(rt::report::read_wmf_file(list[k], page)) << list[k];
+    char number[64];
+    std::snprintf(number, sizeof number, "Pagina %4zu", k);
+    const auto texts = page.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), number), texts.end()) << list[k];
   }
+  for (const auto& e : fs::directory_iterator(dir->path()))
+    EXPECT_EQ(e.path().string().find(".incompleto"), std::string::npos) << e.path();
   EXPECT_TRUE(headless->unused_steps().empty());
 }
 

@@ -47,7 +47,10 @@ std::string line_file_name() {
   return base_name() + ".syt";
 }
 std::string page_image_name(int k) {
-  return base_name() + fmt::format("{:03d}", k) + ".wmf";
+  return page_image_name(base_name(), k);
+}
+std::string page_image_name(std::string_view base, int k) {
+  return fmt::format("{}{:03d}.wmf", base, k);
 }
 std::string page_list_name() {
   return base_name() + ".wsy";

@@ -212,6 +212,7 @@ int ReportRunner::HeadlessInit(const std::string& key) {
 int ReportRunner::OpenReport() {
   if (int level = rt::ReportManager::OpenReport(); level != rt::Level::GoOn) return level;
   rt::report::Report& rpt = Report();
+  rpt.copy_stored_pages(images_ahead_.start());
   const std::string logo = rt::cut(kep55::KEP_LOGO.get().clip(), 254);
   std::error_code ec;
   if (!logo.empty() && std::filesystem::is_regular_file(logo, ec) && !rpt.set_image(report_.LogoControl(), logo))
@@ -256,7 +257,7 @@ void ReportRunner::AskPreview() {
   if (Preview() && Response == rt::RequestCompleted) {
     CloseLastPage();
     copy_page_names();
-    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
+    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults(), &images_ahead_);
     if (PrintWithoutPreview() || ShowPreview()) record_print(ReleasePages());
     EmptyPreviewQueue();
   } else {
@@ -264,7 +265,7 @@ void ReportRunner::AskPreview() {
     // mailed.
     CloseLastPage();
     copy_page_names();
-    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults());
+    DeliverPages(MYPREVIEWFILENAME, report_.ASC4(), geometry, report_.Faults(), &images_ahead_);
     rt::ReportManager::AskPreview();
   }
   if (line_file_open_) {

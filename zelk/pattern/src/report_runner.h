@@ -69,6 +69,7 @@ class ReportRunner : public rt::ReportManager {
   bool has_stepper_ = false;
   bool printer_switched_ = false;
   bool line_file_open_ = false;  // the LineFile is being written
+  ImagesAhead images_ahead_;     // the page images written while the report runs
   std::optional<rt::report::PrintSettings> printer_before_run_;  // the calling run's own
 };
 

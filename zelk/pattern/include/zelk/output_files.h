@@ -26,6 +26,8 @@ std::string line_file_name();        // B.syt
 std::string page_image_name(int k);  // B001.wmf ("n03"; from 1000 on, all digits)
 std::string page_list_name();        // B.wsy
 std::string disk_print_file_name();  // B
+// The same image name on a base read before, for a thread that does not hold the dialog's values.
+std::string page_image_name(std::string_view base, int k);
 
 // Tells the user, once per run, that an output file could not be written, and records it as not
 // written (the run then does not say "completado"); the report goes on.

@@ -40,6 +40,16 @@ class PageFiles {
 
 PageFiles& default_page_files();
 
+// Told of each page once the store holds it, in page order: a copy can be made while the report
+// goes on. Called on the store's writer thread (or on the thread that stored the page, when no
+// thread could be had), never for a page that could not be written.
+class StoredPageCopies {
+ public:
+  virtual ~StoredPageCopies() = default;
+  // The set's page n, named `name`, is in the store with these bytes.
+  virtual void stored(std::size_t n, const std::string& name, std::span<const std::uint8_t> bytes) = 0;
+};
+
 class PageStore;
 
 class PageSet {
@@ -69,6 +79,8 @@ class PageSet {
   Status store(std::span<const std::uint8_t> bytes, std::vector<std::size_t> page_counts, PageFiles& files);
   // Waits until every stored page is written; the reason when one could not be.
   Status flush();
+  // From the next page written on, `copies` is told of each one (null: no one is).
+  void copy_stored_pages(std::shared_ptr<StoredPageCopies> copies);
   // Adds a page file written by someone else; it is removed with the set.
   void add(std::string path) { files_.push_back(std::move(path)); }
 
@@ -92,6 +104,10 @@ bool read_stored_page(const std::string& name, std::vector<std::uint8_t>& bytes,
 // Writes the numbers of a stored page's page-count texts in place; false when no run holds a
 // page of that name.
 bool stamp_stored_page(const std::string& name, std::string_view text, Status& status, int* stamped);
+// Brings a copy of a stored page, open as `fd`, up to date with its numbering: the page's
+// page-count texts, as they stand in the store now, are written at their places. False when no
+// run holds a page of that name; `status` tells whether they could be written.
+bool renumber_copy(const std::string& name, int fd, Status& status);
 // Writes a stored page to `to` as a whole file (it appears under its name only when whole); false
 // with the reason when it could not, or when no run holds a page of that name.
 bool copy_stored_page(const std::string& name, const std::string& to, std::string& why);

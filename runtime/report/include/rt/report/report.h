@@ -90,6 +90,8 @@ class Report {
   const Status& status() const;
   int page_count() const;
   const PageSet& pages() const;
+  // Each page of the run, once written, is told to `copies` (see PageSet::copy_stored_pages).
+  void copy_stored_pages(std::shared_ptr<StoredPageCopies> copies);
   // Hands the page files over (the preview keeps them); the report holds none afterwards.
   PageSet take_pages();
 
